@@ -1,0 +1,61 @@
+// Named variables with one- and two-dimensional arrays: the global list,
+// one list per instance and one per code run for `var` variables.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "code/Variable_Value.h"
+
+class CStream;
+
+// Array indices run from 0 to 31999 in each dimension. One combined index
+// addresses an element: [i] is i, [i,j] is i * 32000 + j, so a[i] and
+// a[0,i] are the same element and index 0 is the plain value.
+constexpr int64_t kArrayDimension = 32000;
+constexpr int64_t kMaxCombinedIndex = (kArrayDimension - 1) * kArrayDimension + (kArrayDimension - 1);
+
+struct RVariable {
+  int32_t id = 0;
+  RValue value;  // the plain value, also element [0] and [0,0]
+  // Array storage: row r holds the elements r * 32000 + c. Empty until an
+  // element other than [0] is assigned.
+  std::vector<std::vector<RValue>> rows;
+};
+
+class CVariableList {
+public:
+  // Variables in the order of their first assignment.
+  int32_t count() const { return static_cast<int32_t>(items_.size()); }
+  const std::vector<RVariable>& items() const { return items_; }
+
+  void Clear();
+  // A deep copy of `source` replaces the content.
+  void Assign(const CVariableList& source) { items_ = source.items_; }
+
+  // Stores a copy of `value` at the combined index, creating the variable
+  // and growing its arrays as needed (new places hold the zero value).
+  // False, and nothing changes, for an index outside 0 to kMaxCombinedIndex.
+  bool SetValue(int32_t id, int64_t index, const RValue& value);
+  // Reads a copy. False when there is nothing to read there, unless unset
+  // variables read as 0 (then `out` becomes the zero value); `out` is left
+  // unchanged on false.
+  bool GetValue(int32_t id, int64_t index, RValue& out) const;
+
+  void SaveToStream(CStream& s) const;
+  // Replaces the content with a list read from the stream; a wrong version
+  // leaves the list empty and reads nothing more.
+  void LoadFromStream(CStream& s);
+
+  // The variable with this id, or nothing.
+  const RVariable* Find(int32_t id) const;
+
+private:
+  RVariable* FindMutable(int32_t id);
+  std::vector<RVariable> items_;
+};
+
+constexpr int32_t kVariableListVersion = 440;
+
+// Whether reading a variable that has no value yields 0 (a game setting).
+bool UninitializedIsZero();

@@ -1,0 +1,232 @@
+#include "platform/Platform_File.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+// Writes all of `n` bytes, retrying short writes and interruptions.
+bool WriteAll(int fd, const void* data, size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+std::string DirName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    try {
+      out.resize(static_cast<size_t>(st.st_size));
+    } catch (...) {
+      ok = false;
+    }
+  }
+  size_t got = 0;
+  while (ok) {
+    if (got == out.size()) out.resize(got + 65536);  // the file grew meanwhile
+    ssize_t r = ::read(fd, out.data() + got, out.size() - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+    } else if (r == 0) {
+      break;
+    } else {
+      got += static_cast<size_t>(r);
+    }
+  }
+  ::close(fd);
+  if (ok) out.resize(got);
+  return ok;
+}
+
+bool ReadFileTail(const std::string& path, size_t n, std::vector<uint8_t>& out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    size_t size = static_cast<size_t>(st.st_size);
+    size_t take = n < size ? n : size;
+    out.resize(take);
+    ok = ::pread(fd, out.data(), take, static_cast<off_t>(size - take)) == static_cast<ssize_t>(take);
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+MakeDirResult MakePrivateDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) == 0) return MakeDirResult::Created;
+  return errno == EEXIST ? MakeDirResult::AlreadyExists : MakeDirResult::Failed;
+}
+
+bool MakeParentDirectories(const std::string& path) {
+  std::string dir = DirName(path);
+  if (dir == "." || dir == "/" || DirectoryExists(dir)) return true;
+  if (!MakeParentDirectories(dir)) return false;
+  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+void RemovePlainFilesAndDirectory(const std::string& dir) {
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string full = JoinPath(dir, e->d_name);
+      struct stat st {};
+      if (::lstat(full.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(full.c_str());
+    }
+    ::closedir(d);
+  }
+  ::rmdir(dir.c_str());
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::string CurrentDirectory() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) return ".";
+  return buf;
+}
+
+std::string ExecutablePath() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+std::optional<std::string> GetEnv(const char* name) {
+  const char* v = ::getenv(name);
+  if (v == nullptr || *v == '\0') return std::nullopt;
+  return std::string(v);
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+  std::string out(dir);
+  if (!out.empty() && out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+CAtomicFileWriter::~CAtomicFileWriter() { Discard(); }
+
+void CAtomicFileWriter::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  tempPath_.clear();
+}
+
+bool CAtomicFileWriter::Open(const std::string& path) {
+  Discard();
+  path_ = path;
+  failed_ = false;
+  std::string pattern = JoinPath(DirName(path), ".kv-write-XXXXXX");
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) return false;
+  tempPath_ = name.data();
+  // mkstemp makes the file private; give it the usual mode of a new file.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd_, 0666 & ~mask);
+  return true;
+}
+
+bool CAtomicFileWriter::Write(const void* data, size_t n) {
+  if (fd_ < 0 || failed_) return false;
+  if (!WriteAll(fd_, data, n)) failed_ = true;
+  return !failed_;
+}
+
+CAtomicFileWriter::CommitResult CAtomicFileWriter::Commit(bool replace) {
+  if (fd_ < 0 || failed_) {
+    Discard();
+    return CommitResult::Failed;
+  }
+  bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  if (!closed) {
+    Discard();
+    return CommitResult::Failed;
+  }
+  if (replace) {
+    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+      Discard();
+      return CommitResult::Failed;
+    }
+    tempPath_.clear();
+    return CommitResult::Written;
+  }
+  // Keep an existing file: a hard link fails atomically when the name is
+  // taken, where a test followed by a rename would race.
+  if (::link(tempPath_.c_str(), path_.c_str()) == 0) {
+    Discard();
+    return CommitResult::Written;
+  }
+  int err = errno;
+  if (err == EEXIST) {
+    Discard();
+    return CommitResult::KeptExisting;
+  }
+  // File systems without hard links: the exclusive rename of Linux.
+  if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) {
+    tempPath_.clear();
+    return CommitResult::Written;
+  }
+  err = errno;
+  Discard();
+  return err == EEXIST ? CommitResult::KeptExisting : CommitResult::Failed;
+}
+
+CAtomicFileWriter::CommitResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> data,
+                                                bool replace) {
+  CAtomicFileWriter w;
+  if (!w.Open(path)) return CAtomicFileWriter::CommitResult::Failed;
+  w.Write(data.data(), data.size());
+  return w.Commit(replace);
+}
+
+}  // namespace platform

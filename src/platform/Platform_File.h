@@ -1,0 +1,81 @@
+// Files and directories of the machine the runner plays on.
+//
+// The engine relies on these promises:
+// - Paths are native (POSIX) paths; nothing here interprets `\`.
+// - Every write that replaces a file is atomic: the new content is written
+//   to a temporary file beside the target and renamed over it, so a reader
+//   (or a crash) never sees a half-written file.
+// - No call throws; each reports failure through its result.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Reads the whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+// Reads the last `n` bytes (fewer when the file is shorter).
+bool ReadFileTail(const std::string& path, size_t n, std::vector<uint8_t>& out);
+
+bool FileExists(const std::string& path);       // a plain file (or a link to one)
+bool DirectoryExists(const std::string& path);  // a directory (or a link to one)
+bool PathExists(const std::string& path);       // anything at all
+
+enum class MakeDirResult { Created, AlreadyExists, Failed };
+// Creates one directory readable and writable by the current user only.
+// An existing name is never taken over: it reports AlreadyExists.
+MakeDirResult MakePrivateDirectory(const std::string& path);
+// Creates every missing directory on the way to `path` (not `path` itself).
+bool MakeParentDirectories(const std::string& path);
+
+// Deletes the plain files directly inside `dir` and then `dir` itself;
+// sub-directories are left alone (so the directory survives them).
+void RemovePlainFilesAndDirectory(const std::string& dir);
+bool RemoveFile(const std::string& path);
+
+std::string CurrentDirectory();
+// The path of the running executable, or empty when the system cannot tell.
+std::string ExecutablePath();
+// The value of an environment variable; nothing when it is unset or empty.
+std::optional<std::string> GetEnv(const char* name);
+
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+// Writes a file in pieces and puts it in place atomically. Nothing is
+// visible under the final name until Commit succeeds; an uncommitted writer
+// removes its temporary file when destroyed.
+class CAtomicFileWriter {
+public:
+  CAtomicFileWriter() = default;
+  ~CAtomicFileWriter();
+  CAtomicFileWriter(const CAtomicFileWriter&) = delete;
+  CAtomicFileWriter& operator=(const CAtomicFileWriter&) = delete;
+
+  // Starts a temporary file in the directory of `path`.
+  bool Open(const std::string& path);
+  bool Write(const void* data, size_t n);
+  enum class CommitResult { Written, KeptExisting, Failed };
+  // Puts the file under its final name. With `replace` false an existing
+  // file of that name is kept untouched (KeptExisting), decided atomically.
+  CommitResult Commit(bool replace);
+
+private:
+  void Discard();
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string path_;
+  std::string tempPath_;
+};
+
+// Writes the whole content at once; see CAtomicFileWriter.
+CAtomicFileWriter::CommitResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> data,
+                                                bool replace = true);
+
+}  // namespace platform

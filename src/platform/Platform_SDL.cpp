@@ -1,0 +1,157 @@
+// The windowed back-end on SDL2.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <SDL_shape.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/Platform_UI.h"
+
+namespace platform {
+
+namespace {
+
+class CSDLSplashWindow;
+
+// The splash windows alive now, repainted when the desktop uncovers them.
+std::vector<CSDLSplashWindow*> g_splashes;
+
+class CSDLSplashWindow final : public ISplashWindow {
+public:
+  CSDLSplashWindow(SDL_Window* window, const SplashStyle& style, bool shaped)
+      : window_(window), style_(style), shaped_(shaped) {
+    g_splashes.push_back(this);
+    if (style.busyCursor) {
+      cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+      if (cursor_) SDL_SetCursor(cursor_);
+    }
+  }
+
+  ~CSDLSplashWindow() override {
+    std::erase(g_splashes, this);
+    SDL_DestroyWindow(window_);
+    if (cursor_) {
+      SDL_SetCursor(SDL_GetDefaultCursor());
+      SDL_FreeCursor(cursor_);
+    }
+  }
+
+  void Present(const ImageView& picture) override {
+    last_.assign(picture.pixels, picture.pixels + static_cast<size_t>(picture.width) * picture.height);
+    lastWidth_ = picture.width;
+    lastHeight_ = picture.height;
+    Repaint();
+    if (!shown_) {
+      SDL_ShowWindow(window_);
+      if (style_.opacity < 255) SDL_SetWindowOpacity(window_, static_cast<float>(style_.opacity) / 255.0f);
+      shown_ = true;
+      Repaint();  // some window managers drop the content drawn before mapping
+    }
+  }
+
+  void Hide() override {
+    SDL_HideWindow(window_);
+    shown_ = false;
+  }
+
+  void Repaint() {
+    if (last_.empty()) return;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(last_.data(), lastWidth_, lastHeight_, 32, lastWidth_ * 4,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    if (!src) return;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    if (shaped_ && !shapeSet_) {
+      SDL_WindowShapeMode mode;
+      mode.mode = ShapeModeColorKey;
+      mode.parameters.colorKey = SDL_Color{static_cast<Uint8>(style_.colorKey >> 16),
+                                           static_cast<Uint8>(style_.colorKey >> 8),
+                                           static_cast<Uint8>(style_.colorKey), 255};
+      SDL_SetWindowShape(window_, src, &mode);
+      shapeSet_ = true;
+    }
+    if (SDL_Surface* dst = SDL_GetWindowSurface(window_)) {
+      SDL_BlitSurface(src, nullptr, dst, nullptr);
+      SDL_UpdateWindowSurface(window_);
+    }
+    SDL_FreeSurface(src);
+  }
+
+private:
+  SDL_Window* window_;
+  SplashStyle style_;
+  bool shaped_;
+  bool shapeSet_ = false;
+  bool shown_ = false;
+  SDL_Cursor* cursor_ = nullptr;
+  std::vector<uint32_t> last_;
+  int lastWidth_ = 0;
+  int lastHeight_ = 0;
+};
+
+class CSDLUI final : public IPlatformUI {
+public:
+  ~CSDLUI() override { SDL_Quit(); }
+
+  bool IsHeadless() const override { return false; }
+
+  void DesktopSize(int& width, int& height) const override {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+      width = mode.w;
+      height = mode.h;
+    } else {
+      width = 1024;
+      height = 768;
+    }
+  }
+
+  void ShowMessage(std::string_view text) override {
+    std::string utf8 = AnsiToTerminal(text);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Korvane", utf8.c_str(), nullptr) != 0) {
+      // No way to show it on the desktop: the terminal still gets it.
+      std::fprintf(stderr, "%s\n", utf8.c_str());
+    }
+  }
+
+  std::unique_ptr<ISplashWindow> OpenSplashWindow(const SplashStyle& style) override {
+    const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR;
+    SDL_Window* w = nullptr;
+    bool shaped = false;
+    if (style.colorKeyed) {
+      w = SDL_CreateShapedWindow("Korvane", static_cast<unsigned>(style.left), static_cast<unsigned>(style.top),
+                                 static_cast<unsigned>(style.width), static_cast<unsigned>(style.height), flags);
+      shaped = w != nullptr;
+    }
+    if (!w) w = SDL_CreateWindow("Korvane", style.left, style.top, style.width, style.height, flags);
+    if (!w) return nullptr;
+    return std::make_unique<CSDLSplashWindow>(w, style, shaped);
+  }
+
+  void ProcessMessages() override {
+    SDL_PumpEvents();
+    // Window events during start-up need no answer but a repaint; take them
+    // off the queue so that they do not pile up.
+    SDL_Event events[32];
+    bool exposed = false;
+    int n;
+    while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT)) > 0)
+      for (int i = 0; i < n; ++i) exposed |= events[i].window.event == SDL_WINDOWEVENT_EXPOSED;
+    if (exposed)
+      for (CSDLSplashWindow* w : g_splashes) w->Repaint();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<IPlatformUI> CreatePlatformUI(bool headless, const std::function<void(std::string_view)>& note) {
+  if (headless) return CreateHeadlessUI();
+  SDL_SetMainReady();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (note) note(std::string("no display could be opened (") + SDL_GetError() + "); running headless");
+    return CreateHeadlessUI();
+  }
+  return std::make_unique<CSDLUI>();
+}
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+// The desktop the runner shows itself on: message boxes and the small
+// windows of the start-up (the loading form).
+//
+// The engine relies on these promises:
+// - There are two first-class back-ends. The windowed one uses the real
+//   desktop; the headless one has no screen at all and answers every call
+//   in a way a test can observe: messages are written to standard error.
+// - Texts from the engine are 8-bit ANSI (Windows-1252); the back-end
+//   converts them for the desktop and the terminal.
+// - Everything is called on the one thread that runs the game.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A borrowed picture: `width` x `height` pixel words 0xAARRGGBB, rows top
+// first, `pixels` valid for the duration of the call.
+struct ImageView {
+  int width = 0;
+  int height = 0;
+  const uint32_t* pixels = nullptr;
+};
+
+// How a small undecorated window looks on the desktop.
+struct SplashStyle {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  // The window is see-through wherever the picture has this colour.
+  bool colorKeyed = false;
+  uint32_t colorKey = 0;  // 0xRRGGBB
+  // 255 is opaque; lower values blend the window with what lies under it.
+  int opacity = 255;
+  // The hourglass cursor while the mouse is over the window.
+  bool busyCursor = true;
+};
+
+// A border-less window showing one picture, such as the loading form.
+class ISplashWindow {
+public:
+  virtual ~ISplashWindow() = default;
+  // Shows the picture (of the window's size) and makes the window visible.
+  virtual void Present(const ImageView& picture) = 0;
+  virtual void Hide() = 0;
+};
+
+class IPlatformUI {
+public:
+  virtual ~IPlatformUI() = default;
+
+  // True for the back-end without a screen.
+  virtual bool IsHeadless() const = 0;
+  // The size of the desktop in pixels (the headless desktop is 1024 x 768).
+  virtual void DesktopSize(int& width, int& height) const = 0;
+  // A plain modal message with one OK button; returns once dismissed.
+  virtual void ShowMessage(std::string_view text) = 0;
+  // Opens a border-less window, hidden until its first Present. Returns
+  // nothing when the back-end has no screen.
+  virtual std::unique_ptr<ISplashWindow> OpenSplashWindow(const SplashStyle& style) = 0;
+  // Lets pending window messages run so that windows repaint and stay
+  // responsive during long work.
+  virtual void ProcessMessages() = 0;
+};
+
+// The windowed back-end when a display can be opened and `headless` is
+// false; the headless back-end otherwise. `note` receives a line for the
+// user when a display was wanted but none could be opened.
+std::unique_ptr<IPlatformUI> CreatePlatformUI(bool headless, const std::function<void(std::string_view)>& note);
+
+// The headless back-end, writing messages to `sink` (standard error when
+// the sink is empty).
+std::unique_ptr<IPlatformUI> CreateHeadlessUI(std::function<void(std::string_view)> sink = {});
+
+// Converts Windows-1252 text to UTF-8.
+std::string AnsiToUtf8(std::string_view text);
+// The same, with the line ends of Windows text (CR LF, or a lone CR) turned
+// into LF, for a terminal.
+std::string AnsiToTerminal(std::string_view text);
+
+}  // namespace platform

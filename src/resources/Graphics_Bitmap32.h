@@ -1,0 +1,42 @@
+// A 32-bit image in memory: row-major, top row first, each pixel a word
+// 0xAARRGGBB (in memory B, G, R, A). Alpha 0 is fully transparent.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CBitmap32 {
+public:
+  // An empty image: no pixel memory.
+  CBitmap32() = default;
+  // An image of width x height pixels, all 0 (transparent black). Sizes of
+  // 0 or less give an empty image.
+  CBitmap32(int32_t width, int32_t height);
+
+  bool Exists() const { return exists_; }
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+
+  uint32_t* Pixels() { return pixels_.data(); }
+  const uint32_t* Pixels() const { return pixels_.data(); }
+  uint32_t* Row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
+  const uint32_t* Row(int32_t y) const {
+    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+  }
+  uint32_t& At(int32_t x, int32_t y) { return Row(y)[x]; }
+  uint32_t At(int32_t x, int32_t y) const { return Row(y)[x]; }
+
+  void Clear();
+
+private:
+  bool exists_ = false;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  std::vector<uint32_t> pixels_;
+};
+
+// Packs a pixel word from its channels.
+constexpr uint32_t MakePixel(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}

@@ -1,0 +1,46 @@
+// Program entry of the runner.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "functions/Support_Random.h"
+#include "platform/Platform_File.h"
+#include "platform/Platform_UI.h"
+#include "runner/Runner_Load.h"
+#include "runner/Runner_Main.h"
+#include "runner/Runner_Options.h"
+#include "runner/Support_File.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  switch (ParseRunnerOptions(args, g_Options)) {
+    case ParseResult::Run: break;
+    case ParseResult::ExitSuccess: return 0;
+    case ParseResult::ExitUsageError: return 2;
+  }
+  random_gen::SetFixedSeed(g_Options.seed);
+
+  std::string game = g_Options.gameFile;
+  if (game.empty()) {
+    // A runner with no game appended has nothing to play: say how to use it
+    // instead of reading its own code as a game.
+    game = platform::ExecutablePath();
+    std::vector<uint8_t> tail;
+    if (game.empty() || !platform::ReadFileTail(game, 16, tail) || !HasTrailer(tail)) {
+      std::fprintf(stderr, "korvane: no game given and none appended to this program\n"
+                           "Try 'korvane --help' for more information.\n");
+      return 2;
+    }
+  }
+
+  bool tempDirMade = CreateTempDir();
+  auto note = [](std::string_view line) { std::fprintf(stderr, "korvane: %.*s\n", static_cast<int>(line.size()), line.data()); };
+  std::unique_ptr<platform::IPlatformUI> ui = platform::CreatePlatformUI(g_Options.headless, note);
+  if (!tempDirMade) ui->ShowMessage(msg::kTempDirFailed);
+
+  int status = RunGame(game, *ui, g_Options.verbose);
+
+  ui.reset();
+  DeleteTempDir();
+  return status;
+}

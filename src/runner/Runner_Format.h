@@ -1,0 +1,44 @@
+// The fixed numbers of the game file format, shared by the runner that
+// reads game files and the builder that writes them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace format {
+
+// Without a trailer the container starts at this offset of the executable.
+constexpr size_t kClassicOffset = 566214;
+
+// The trailer after the game data: 8 bytes of tag, then the container's
+// offset in the file as a little-endian 64-bit integer.
+constexpr char kTrailerTag[8] = {'K', 'O', 'R', 'V', 'A', 'N', 'E', '6'};
+constexpr size_t kTrailerSize = 16;
+
+constexpr int32_t kContainerMagic = 16434919;
+constexpr int32_t kContainerVersion = 13966609;
+// Ends the list of included files.
+constexpr const char* kIncludedFilesEnd = "READY";
+// The name the graphics library file is given when the stored one is unusable.
+constexpr const char* kDefaultLibraryName = "D3DX8.dll";
+
+constexpr int32_t kGameMagic = 1230600;
+constexpr int32_t kDataMagic = 1234321;
+constexpr int32_t kDataVersion = 600;
+
+// Section versions, in loading order.
+constexpr int32_t kSettingsVersion = 600;
+constexpr int32_t kSoundSectionVersion = 400;
+constexpr int32_t kSpriteSectionVersion = 400;
+constexpr int32_t kBackgroundSectionVersion = 400;
+constexpr int32_t kPathSectionVersion = 420;
+constexpr int32_t kScriptSectionVersion = 400;
+constexpr int32_t kFontSectionVersion = 540;
+constexpr int32_t kTimeLineSectionVersion = 500;
+constexpr int32_t kObjectSectionVersion = 400;
+constexpr int32_t kRoomSectionVersion = 420;
+constexpr int32_t kGameInformationVersion = 600;
+constexpr int32_t kLibraryInitVersion = 500;
+constexpr int32_t kRoomOrderVersion = 540;
+
+}  // namespace format

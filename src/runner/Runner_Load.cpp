@@ -1,0 +1,230 @@
+#include "runner/Runner_Load.h"
+
+#include <cstring>
+
+#include "platform/Platform_File.h"
+#include "platform/Platform_UI.h"
+#include "resources/Object_Main.h"
+#include "resources/Room_Main.h"
+#include "runner/Help_Main.h"
+#include "runner/Runner_Form.h"
+#include "runner/Runner_Format.h"
+#include "runner/Runner_Global.h"
+#include "runner/Runner_Hooks.h"
+#include "runner/Support_File.h"
+#include "runner/Support_Stream.h"
+
+namespace {
+
+bool Fail(CLoadContext& ctx, const char* message) {
+  ctx.ui.ShowMessage(message);
+  return false;
+}
+
+// Skips `count` stored integers; a negative count skips none.
+void SkipInts(CStream& s, int32_t count) {
+  if (count > 0) s.Skip(static_cast<size_t>(count) * 4);
+}
+
+// Inflates a compressed block straight into a file. Raises EFileError when
+// the file cannot be written. With `replace` false an existing file stays.
+void ExtractBlock(CStream& s, const std::string& path, bool replace) {
+  std::span<const uint8_t> block = ReadCompressedSpan(s);
+  platform::CAtomicFileWriter out;
+  if (!out.Open(path)) throw EFileError("cannot write " + path);
+  InflateTo(block, [&](const uint8_t* data, size_t n) {
+    if (!out.Write(data, n)) throw EFileError("cannot write " + path);
+  });
+  if (out.Commit(replace) == platform::CAtomicFileWriter::CommitResult::Failed)
+    throw EFileError("cannot write " + path);
+}
+
+// Container fields 6 and 7: the graphics library of the original platform.
+// Our drawing does not need it, so it is only put into the temporary
+// directory, under a plain file name, and never loaded or run.
+bool WriteLibrary(CStream& s) {
+  std::string name = SafeLibraryName(ReadString(s));
+  std::span<const uint8_t> block = ReadCompressedSpan(s);
+  if (TempDir().empty()) return false;
+  std::string path = platform::JoinPath(TempDir(), name);
+  platform::CAtomicFileWriter out;
+  if (!out.Open(path)) return false;
+  bool written = true;
+  InflateTo(block, [&](const uint8_t* data, size_t n) { written = written && out.Write(data, n); });
+  if (!written || out.Commit(true) != platform::CAtomicFileWriter::CommitResult::Written) return false;
+  g_Container.libraryPath = path;
+  return true;
+}
+
+bool ReadIncludedFiles(CStream& s, CLoadContext& ctx, bool overwrite, int32_t target) {
+  g_Container.extractedFiles.clear();
+  const std::string dir = target == 0 ? platform::CurrentDirectory() : TempDir();
+  for (;;) {
+    std::string name = ReadString(s);
+    if (name == format::kIncludedFilesEnd) return true;
+    if (!IsSafeIncludedFileName(name)) {
+      ctx.ui.ShowMessage("Error: The included file name \"" + name +
+                         "\" is not a plain file name; the game may not write outside its folder.");
+      return false;
+    }
+    if (dir.empty()) throw EFileError("no directory for included files");
+    std::string path = platform::JoinPath(dir, name);
+    ExtractBlock(s, path, overwrite);
+    g_Container.extractedFiles.push_back(path);
+  }
+}
+
+bool ReadSettings(CStream& s) {
+  g_Settings = CGameSettings{};
+  CGameSettings& g = g_Settings;
+  if (ReadInt(s) != format::kSettingsVersion) return false;
+  g.fullScreen = ReadBool(s);
+  g.interpolate = ReadBool(s);
+  g.noCaptionButtons = ReadBool(s);
+  g.showCursor = ReadBool(s);
+  g.scaling = ReadInt(s);
+  g.sizeable = ReadBool(s);
+  g.stayOnTop = ReadBool(s);
+  g.windowColor = ReadInt(s);
+  g.changeDisplayMode = ReadBool(s);
+  g.colorDepthCode = ReadInt(s);
+  g.resolutionCode = ReadInt(s);
+  g.frequencyCode = ReadInt(s);
+  g.noBorder = ReadBool(s);
+  g.vsync = ReadBool(s);
+  g.f4SwitchesScreen = ReadBool(s);
+  g.f1ShowsInfo = ReadBool(s);
+  g.escEndsGame = ReadBool(s);
+  g.f5SavesF6Loads = ReadBool(s);
+  g.priority = ReadInt(s);
+  g.freezeWhenInactive = ReadBool(s);
+  g.showProgressBar = ReadBool(s);
+  if (g.showProgressBar) {
+    g.barBackImage = ReadBitmap(s);
+    g.barFrontImage = ReadBitmap(s);
+  }
+  g.loadingImage = ReadBitmap(s);
+  g.transparentLoadingImage = ReadBool(s);
+  g.loadingOpacity = ReadInt(s);
+  g.scaleProgressBar = ReadBool(s);
+  g.DisplayErrors = ReadBool(s);
+  g.WriteErrorLog = ReadBool(s);
+  g.AbortOnError = ReadBool(s);
+  g.UninitializedIsZero = ReadBool(s);
+  int32_t constants = ReadInt(s);
+  for (int32_t i = 0; i < constants; ++i) {
+    g.constantNames.push_back(ReadString(s));
+    g.constantValues.push_back(ReadString(s));
+  }
+  return true;
+}
+
+struct SectionStep {
+  int percent;
+  const char* text;
+  bool (*read)(CStream&);
+};
+
+constexpr SectionStep kSections[] = {
+    {5, "Loading sounds", hooks::ReadSoundSection},
+    {10, "Loading sprites", hooks::ReadSpriteSection},
+    {23, "Loading backgrounds", hooks::ReadBackgroundSection},
+    {30, "Loading paths", hooks::ReadPathSection},
+    {32, "Loading scripts", hooks::ReadScriptSection},
+    {34, "Loading fonts", hooks::ReadFontSection},
+    {36, "Loading time lines", hooks::ReadTimeLineSection},
+    {38, "Loading objects", hooks::ReadObjectSection},
+    {41, "Loading rooms", hooks::ReadRoomSection},
+    {45, "Loading help", ReadGameInformation},
+    {47, "Loading library init code", ReadLibraryInitSection},
+    {49, "Loading room order", ReadRoomOrderSection},
+};
+
+// The game block: its header up to the data version, then the game data.
+bool ReadGameBlock(CStream& s, CLoadContext& ctx) {
+  if (ReadInt(s) != format::kGameMagic) return Fail(ctx, msg::kNotValid);
+  int32_t fillerBefore = ReadInt(s);
+  int32_t fillerAfter = ReadInt(s);
+  SkipInts(s, fillerBefore);
+  int32_t seed = ReadInt(s);
+  ReadInt(s);
+  SkipInts(s, fillerAfter);
+  ReadInt(s);
+  // The byte at the position stays as stored: it is the low byte of the
+  // next integer, whose upper three bytes are enciphered with the rest.
+  Decipher(s, seed, static_cast<int64_t>(s.Position()) + 1, 0);
+  ReadInt(s);
+  ReadInt(s);
+  if (ReadInt(s) != format::kDataMagic) return Fail(ctx, msg::kNotValid);
+  if (ReadInt(s) != format::kDataVersion) return Fail(ctx, msg::kWrongVersion);
+  g_Game.debugMode = ReadBool(s);
+  g_Game.gameId = ReadInt(s);
+  s.ReadRaw(g_Game.guid.data(), g_Game.guid.size());
+  return ReadGameData(s, ctx);
+}
+
+}  // namespace
+
+bool IsSafeIncludedFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
+}
+
+std::string SafeLibraryName(const std::string& stored) {
+  size_t cut = stored.find_last_of("/\\");
+  std::string name = cut == std::string::npos ? stored : stored.substr(cut + 1);
+  if (!IsSafeIncludedFileName(name)) return format::kDefaultLibraryName;
+  return name;
+}
+
+bool HasTrailer(const std::vector<uint8_t>& file) {
+  return file.size() >= format::kTrailerSize &&
+         std::memcmp(file.data() + file.size() - format::kTrailerSize, format::kTrailerTag, 8) == 0;
+}
+
+std::optional<size_t> LocateContainer(const std::vector<uint8_t>& file) {
+  if (HasTrailer(file)) {
+    uint64_t offset;
+    std::memcpy(&offset, file.data() + file.size() - 8, 8);
+    if (offset > file.size() - format::kTrailerSize) return std::nullopt;
+    return static_cast<size_t>(offset);
+  }
+  if (file.size() < format::kClassicOffset) return std::nullopt;
+  return format::kClassicOffset;
+}
+
+bool ReadGameFile(const std::string& path, CLoadContext& ctx) {
+  std::vector<uint8_t> file;
+  if (!platform::ReadWholeFile(path, file)) return Fail(ctx, msg::kCannotRead);
+  return ReadGameBytes(std::move(file), ctx);
+}
+
+bool ReadGameBytes(std::vector<uint8_t> file, CLoadContext& ctx) {
+  std::optional<size_t> offset = LocateContainer(file);
+  if (!offset) return Fail(ctx, msg::kNotValid);
+  CStream s(std::move(file));
+  s.Seek(*offset);
+
+  if (ReadInt(s) != format::kContainerMagic) return Fail(ctx, msg::kNotValid);
+  if (ReadInt(s) != format::kContainerVersion) return Fail(ctx, msg::kWrongVersion);
+  g_Container.removeIncludedFiles = ReadBool(s);
+  bool overwrite = ReadBool(s);
+  int32_t target = ReadInt(s);
+  if (!WriteLibrary(s)) return Fail(ctx, msg::kLibraryFailed);
+  if (!ReadIncludedFiles(s, ctx, overwrite, target)) return false;
+
+  // The game block replaces the file in memory.
+  std::vector<uint8_t> block = Inflate(ReadCompressedSpan(s));
+  s.Reset(std::move(block));
+  return ReadGameBlock(s, ctx);
+}
+
+bool ReadGameData(CStream& s, CLoadContext& ctx) {
+  if (!ReadSettings(s)) return Fail(ctx, msg::kResourceData);
+  ctx.form.Prepare(g_Settings, g_Game.debugMode);
+  for (const SectionStep& step : kSections) {
+    ctx.form.Progress(step.percent, step.text);
+    if (!step.read(s)) return Fail(ctx, msg::kResourceData);
+  }
+  return true;
+}

@@ -1,0 +1,32 @@
+// The start-up sequence: load, compile and prepare, hand over to the main
+// loop, and shut down.
+#pragma once
+
+#include <string>
+
+class TLoadForm;
+namespace platform {
+class IPlatformUI;
+}
+
+namespace msg {
+constexpr const char* kConstantsFailed = "Failed to define the constants.";
+constexpr const char* kTimeLinesFailed = "Failed to compile the actions in the time lines.";
+constexpr const char* kScriptsFailed = "Failed to compile the scripts.";
+constexpr const char* kObjectsFailed = "Failed to compile the actions in the objects.";
+constexpr const char* kSoundsFailed = "Failed to prepare the sounds.";
+constexpr const char* kUnexpected = "Unexpected error occured when running the game.";
+}  // namespace msg
+
+// Applies the process priority of the settings.
+void SetPriority();
+// Defines the constants, compiles the code, prepares sound and graphics.
+// Shows the message of the step that fails and returns false.
+bool CompileAndPrepare(platform::IPlatformUI& ui, TLoadForm& form);
+// Releases the device and the sound system and deletes the extracted files
+// when the container asked for it.
+void ShutDown();
+
+// The whole run of a game file (`path`, or the runner's own executable when
+// empty): the exit status of the program.
+int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose);

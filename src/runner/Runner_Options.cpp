@@ -1,0 +1,77 @@
+#include "runner/Runner_Options.h"
+
+#include <charconv>
+#include <cstdio>
+
+RunnerOptions g_Options;
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: korvane [OPTIONS] [GAME]\n"
+    "Plays the game file GAME, or the game appended to this program.\n"
+    "\n"
+    "Options:\n"
+    "  --headless     run without a window or sound device\n"
+    "  --verbose      report the progress of loading on standard error\n"
+    "  --steps N      end the game after N steps\n"
+    "  --fast         run the steps without waiting for their time\n"
+    "  --seed N       fix the seed of the random generator\n"
+    "  --help         show this help and exit\n"
+    "  --version      show the version and exit\n";
+
+bool ParseInt(const std::string& text, int64_t& out) {
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+ParseResult UsageError(const std::string& message) {
+  std::fprintf(stderr, "korvane: %s\nTry 'korvane --help' for more information.\n", message.c_str());
+  return ParseResult::ExitUsageError;
+}
+
+}  // namespace
+
+ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& out) {
+  bool onlyFiles = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    // The number after an option, consumed when it parses.
+    auto value = [&](int64_t& v) -> bool {
+      if (i + 1 >= args.size() || !ParseInt(args[i + 1], v)) return false;
+      ++i;
+      return true;
+    };
+    if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
+      if (!out.gameFile.empty()) return UsageError("more than one game file given: '" + a + "'");
+      out.gameFile = a;
+    } else if (a == "--") {
+      onlyFiles = true;
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return ParseResult::ExitSuccess;
+    } else if (a == "--version") {
+      std::printf("korvane %s\n", KORVANE_VERSION);
+      return ParseResult::ExitSuccess;
+    } else if (a == "--headless") {
+      out.headless = true;
+    } else if (a == "--verbose") {
+      out.verbose = true;
+    } else if (a == "--fast") {
+      out.fast = true;
+    } else if (a == "--steps") {
+      int64_t v;
+      if (!value(v) || v < 0) return UsageError("--steps needs a whole number of 0 or more");
+      out.steps = v;
+    } else if (a == "--seed") {
+      int64_t v;
+      if (!value(v) || v < INT32_MIN || v > UINT32_MAX)
+        return UsageError("--seed needs a whole number that fits in 32 bits");
+      out.seed = static_cast<uint32_t>(v);
+    } else {
+      return UsageError("unknown option '" + a + "'");
+    }
+  }
+  return ParseResult::Run;
+}

@@ -1,0 +1,24 @@
+// The runner's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct RunnerOptions {
+  std::string gameFile;            // empty: the game appended to the runner itself
+  bool headless = false;           // no window, no audio device
+  bool verbose = false;            // progress of the start-up on standard error
+  std::optional<int64_t> steps;    // end the game after this many steps
+  bool fast = false;               // run steps without waiting
+  std::optional<uint32_t> seed;    // fixed seed of the random generator
+};
+
+// The options of this run; set once by the program entry.
+extern RunnerOptions g_Options;
+
+enum class ParseResult { Run, ExitSuccess, ExitUsageError };
+// Parses the arguments. Prints --help and --version output to standard
+// output and errors (with a hint to --help) to standard error.
+ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& out);

@@ -1,0 +1,26 @@
+// Turning reals into integers the one way the runner does it everywhere:
+// to the nearest integer, ties to the even neighbour (2.5 gives 2, 3.5
+// gives 4).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+// Rounds half to even into a 64-bit integer. Values beyond the range
+// saturate; NaN gives 0.
+inline int64_t RoundToInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (v <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  double r = std::nearbyint(v);  // the default rounding mode is ties-to-even
+  return static_cast<int64_t>(r);
+}
+
+// The same, saturating to 32 bits.
+inline int32_t RoundToInt32(double v) {
+  int64_t r = RoundToInt(v);
+  if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (r < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(r);
+}
