@@ -6,6 +6,7 @@
 #include "functions/Support_Random.h"
 #include "platform/Platform_File.h"
 #include "platform/Platform_UI.h"
+#include "runner/Runner_Format.h"
 #include "runner/Runner_Load.h"
 #include "runner/Runner_Main.h"
 #include "runner/Runner_Options.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     // instead of reading its own code as a game.
     game = platform::ExecutablePath();
     std::vector<uint8_t> tail;
-    if (game.empty() || !platform::ReadFileTail(game, 16, tail) || !HasTrailer(tail)) {
+    if (game.empty() || !platform::ReadFileTail(game, 16, tail) || !format::HasTrailer(tail)) {
       std::fprintf(stderr, "korvane: no game given and none appended to this program\n"
                            "Try 'korvane --help' for more information.\n");
       return 2;

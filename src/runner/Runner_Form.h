@@ -9,8 +9,8 @@
 
 #include "platform/Platform_UI.h"
 #include "resources/Graphics_Bitmap32.h"
+#include "runner/Runner_Global.h"
 
-struct CGameSettings;
 namespace platform {
 class CFont;
 }

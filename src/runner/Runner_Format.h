@@ -4,6 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace format {
 
@@ -40,5 +44,18 @@ constexpr int32_t kRoomSectionVersion = 420;
 constexpr int32_t kGameInformationVersion = 600;
 constexpr int32_t kLibraryInitVersion = 500;
 constexpr int32_t kRoomOrderVersion = 540;
+
+// True when the file ends with the trailer tag.
+bool HasTrailer(std::span<const uint8_t> file);
+// Where the container starts in a file: at the offset its trailer names,
+// or, without a trailer, at the classic fixed offset. Nothing when the file
+// cannot hold a container at all.
+std::optional<size_t> LocateContainer(std::span<const uint8_t> file);
+
+// True for a file name that stays inside the directory it is written to:
+// not empty, not "." or "..", and without a separator or NUL byte.
+bool IsSafeFileName(std::string_view name);
+// The stored name of the graphics library reduced to a plain file name.
+std::string SafeLibraryName(std::string_view stored);
 
 }  // namespace format

@@ -1,7 +1,5 @@
 #include "runner/Runner_Load.h"
 
-#include <cstring>
-
 #include "platform/Platform_File.h"
 #include "platform/Platform_UI.h"
 #include "resources/Object_Main.h"
@@ -12,6 +10,7 @@
 #include "runner/Runner_Global.h"
 #include "runner/Runner_Hooks.h"
 #include "runner/Support_File.h"
+#include "runner/Support_Record.h"
 #include "runner/Support_Stream.h"
 
 namespace {
@@ -43,7 +42,7 @@ void ExtractBlock(CStream& s, const std::string& path, bool replace) {
 // Our drawing does not need it, so it is only put into the temporary
 // directory, under a plain file name, and never loaded or run.
 bool WriteLibrary(CStream& s) {
-  std::string name = SafeLibraryName(ReadString(s));
+  std::string name = format::SafeLibraryName(ReadStringView(s));
   std::span<const uint8_t> block = ReadCompressedSpan(s);
   if (TempDir().empty()) return false;
   std::string path = platform::JoinPath(TempDir(), name);
@@ -62,7 +61,7 @@ bool ReadIncludedFiles(CStream& s, CLoadContext& ctx, bool overwrite, int32_t ta
   for (;;) {
     std::string name = ReadString(s);
     if (name == format::kIncludedFilesEnd) return true;
-    if (!IsSafeIncludedFileName(name)) {
+    if (!format::IsSafeFileName(name)) {
       ctx.ui.ShowMessage("Error: The included file name \"" + name +
                          "\" is not a plain file name; the game may not write outside its folder.");
       return false;
@@ -76,46 +75,9 @@ bool ReadIncludedFiles(CStream& s, CLoadContext& ctx, bool overwrite, int32_t ta
 
 bool ReadSettings(CStream& s) {
   g_Settings = CGameSettings{};
-  CGameSettings& g = g_Settings;
   if (ReadInt(s) != format::kSettingsVersion) return false;
-  g.fullScreen = ReadBool(s);
-  g.interpolate = ReadBool(s);
-  g.noCaptionButtons = ReadBool(s);
-  g.showCursor = ReadBool(s);
-  g.scaling = ReadInt(s);
-  g.sizeable = ReadBool(s);
-  g.stayOnTop = ReadBool(s);
-  g.windowColor = ReadInt(s);
-  g.changeDisplayMode = ReadBool(s);
-  g.colorDepthCode = ReadInt(s);
-  g.resolutionCode = ReadInt(s);
-  g.frequencyCode = ReadInt(s);
-  g.noBorder = ReadBool(s);
-  g.vsync = ReadBool(s);
-  g.f4SwitchesScreen = ReadBool(s);
-  g.f1ShowsInfo = ReadBool(s);
-  g.escEndsGame = ReadBool(s);
-  g.f5SavesF6Loads = ReadBool(s);
-  g.priority = ReadInt(s);
-  g.freezeWhenInactive = ReadBool(s);
-  g.showProgressBar = ReadBool(s);
-  if (g.showProgressBar) {
-    g.barBackImage = ReadBitmap(s);
-    g.barFrontImage = ReadBitmap(s);
-  }
-  g.loadingImage = ReadBitmap(s);
-  g.transparentLoadingImage = ReadBool(s);
-  g.loadingOpacity = ReadInt(s);
-  g.scaleProgressBar = ReadBool(s);
-  g.DisplayErrors = ReadBool(s);
-  g.WriteErrorLog = ReadBool(s);
-  g.AbortOnError = ReadBool(s);
-  g.UninitializedIsZero = ReadBool(s);
-  int32_t constants = ReadInt(s);
-  for (int32_t i = 0; i < constants; ++i) {
-    g.constantNames.push_back(ReadString(s));
-    g.constantValues.push_back(ReadString(s));
-  }
+  CRecordReader reader(s);
+  VisitSettings(g_Settings, reader);
   return true;
 }
 
@@ -165,34 +127,6 @@ bool ReadGameBlock(CStream& s, CLoadContext& ctx) {
 
 }  // namespace
 
-bool IsSafeIncludedFileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
-}
-
-std::string SafeLibraryName(const std::string& stored) {
-  size_t cut = stored.find_last_of("/\\");
-  std::string name = cut == std::string::npos ? stored : stored.substr(cut + 1);
-  if (!IsSafeIncludedFileName(name)) return format::kDefaultLibraryName;
-  return name;
-}
-
-bool HasTrailer(const std::vector<uint8_t>& file) {
-  return file.size() >= format::kTrailerSize &&
-         std::memcmp(file.data() + file.size() - format::kTrailerSize, format::kTrailerTag, 8) == 0;
-}
-
-std::optional<size_t> LocateContainer(const std::vector<uint8_t>& file) {
-  if (HasTrailer(file)) {
-    uint64_t offset;
-    std::memcpy(&offset, file.data() + file.size() - 8, 8);
-    if (offset > file.size() - format::kTrailerSize) return std::nullopt;
-    return static_cast<size_t>(offset);
-  }
-  if (file.size() < format::kClassicOffset) return std::nullopt;
-  return format::kClassicOffset;
-}
-
 bool ReadGameFile(const std::string& path, CLoadContext& ctx) {
   std::vector<uint8_t> file;
   if (!platform::ReadWholeFile(path, file)) return Fail(ctx, msg::kCannotRead);
@@ -200,7 +134,7 @@ bool ReadGameFile(const std::string& path, CLoadContext& ctx) {
 }
 
 bool ReadGameBytes(std::vector<uint8_t> file, CLoadContext& ctx) {
-  std::optional<size_t> offset = LocateContainer(file);
+  std::optional<size_t> offset = format::LocateContainer(file);
   if (!offset) return Fail(ctx, msg::kNotValid);
   CStream s(std::move(file));
   s.Seek(*offset);

@@ -37,12 +37,6 @@ struct CLoadContext {
   TLoadForm& form;
 };
 
-// Where the container starts in a file: at the offset its trailer names,
-// or, without a trailer, at the classic fixed offset. Nothing when the file
-// cannot hold a container at all.
-std::optional<size_t> LocateContainer(const std::vector<uint8_t>& file);
-bool HasTrailer(const std::vector<uint8_t>& file);
-
 // Reads the game out of the file at `path`. Shows the load's messages and
 // returns false on the failures it names; a stream that ends early, a
 // corrupt block or an unwritable file raises instead, for the caller to
@@ -52,8 +46,3 @@ bool ReadGameFile(const std::string& path, CLoadContext& ctx);
 bool ReadGameBytes(std::vector<uint8_t> file, CLoadContext& ctx);
 // Reads the settings block and every section that follows the header.
 bool ReadGameData(CStream& s, CLoadContext& ctx);
-
-// True for an included file name that stays inside its target directory.
-bool IsSafeIncludedFileName(const std::string& name);
-// The stored name of the graphics library reduced to a plain file name.
-std::string SafeLibraryName(const std::string& stored);

@@ -1,0 +1,104 @@
+// Reading game files back into the builder's model, for --dump and --unpack.
+#include <cstring>
+
+#include "Pack_Game.h"
+#include "runner/Support_Record.h"
+
+namespace pack {
+
+namespace {
+
+Bytes ReadBlock(CStream& s) { return Inflate(ReadCompressedSpan(s)); }
+
+void Expect(int32_t got, int32_t want, const char* what) {
+  if (got != want)
+    throw PackError(std::string("the game file has a wrong ") + what + " (" + std::to_string(got) + ", expected " +
+                    std::to_string(want) + ")");
+}
+
+void ReadSection(CStream& s, int k, Section& section) {
+  Expect(ReadInt(s), kSectionInfo[k].version, (std::string(kSectionInfo[k].title) + " section version").c_str());
+  int32_t count = ReadInt(s);
+  for (int32_t i = 0; i < count; ++i) {
+    if (ReadBool(s))
+      throw PackError(std::string("the game holds ") + kSectionInfo[k].title +
+                      ", which this version of the builder cannot read yet");
+    ++section.emptySlots;
+  }
+}
+
+void ReadGameBlock(CStream& s, Game& game) {
+  Expect(ReadInt(s), format::kGameMagic, "game block magic number");
+  int32_t before = ReadInt(s);
+  int32_t after = ReadInt(s);
+  if (before > 0) s.Skip(static_cast<size_t>(before) * 4);
+  game.cipherSeed = ReadInt(s);
+  ReadInt(s);
+  if (after > 0) s.Skip(static_cast<size_t>(after) * 4);
+  ReadInt(s);
+  Decipher(s, *game.cipherSeed, static_cast<int64_t>(s.Position()) + 1, 0);
+  ReadInt(s);
+  ReadInt(s);
+  Expect(ReadInt(s), format::kDataMagic, "game data magic number");
+  Expect(ReadInt(s), format::kDataVersion, "game data version");
+  game.debugMode = ReadBool(s);
+  game.gameId = ReadInt(s);
+  std::array<uint8_t, 16> guid;
+  s.ReadRaw(guid.data(), guid.size());
+  game.guid = guid;
+
+  CRecordReader reader(s);
+  Expect(ReadInt(s), format::kSettingsVersion, "settings version");
+  VisitSettings(game.settings, reader);
+  for (int k = 0; k < kSectionCount; ++k) {
+    ReadSection(s, k, game.sections[k]);
+    if (k == kRooms) {
+      game.lastInstanceId = ReadInt(s);
+      game.lastTileId = ReadInt(s);
+    }
+  }
+
+  Expect(ReadInt(s), format::kGameInformationVersion, "game information version");
+  VisitGameInformation(game.information, reader);
+
+  Expect(ReadInt(s), format::kLibraryInitVersion, "library initialisation code version");
+  int32_t texts = ReadInt(s);
+  for (int32_t k = 0; k < texts; ++k) game.libraryInitCode.push_back(ReadString(s));
+
+  Expect(ReadInt(s), format::kRoomOrderVersion, "room order version");
+  int32_t rooms = ReadInt(s);
+  for (int32_t k = 0; k < rooms; ++k) game.roomOrder.push_back(ReadInt(s));
+}
+
+}  // namespace
+
+Game ReadGame(const Bytes& file) {
+  std::optional<size_t> offset = format::LocateContainer(file);
+  if (!offset) throw PackError("this is not a game file: it has no game data");
+  Game game;
+  try {
+    CStream s(file);
+    s.Seek(*offset);
+    Expect(ReadInt(s), format::kContainerMagic, "container magic number");
+    Expect(ReadInt(s), format::kContainerVersion, "container version");
+    game.removeIncludedFiles = ReadBool(s);
+    game.overwriteIncludedFiles = ReadBool(s);
+    game.extractTarget = ReadInt(s);
+    game.libraryName = ReadString(s);
+    game.libraryData = ReadBlock(s);
+    for (;;) {
+      std::string name = ReadString(s);
+      if (name == format::kIncludedFilesEnd) break;
+      game.includedFiles.push_back(IncludedFile{std::move(name), ReadBlock(s)});
+    }
+    CStream block(ReadBlock(s));
+    ReadGameBlock(block, game);
+  } catch (const EStreamError&) {
+    throw PackError("the game file is damaged: its data ends too early");
+  } catch (const ECompressedError& e) {
+    throw PackError(std::string("the game file is damaged: ") + e.what());
+  }
+  return game;
+}
+
+}  // namespace pack
