@@ -1,0 +1,121 @@
+#include "e2e_util.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace e2e {
+
+std::string RunnerPath() { return KORVANE_RUNNER; }
+std::string PackPath() { return KORVANE_PACK; }
+fs::path TestGamesDir() { return KORVANE_TEST_GAMES; }
+fs::path ExamplesDir() { return KORVANE_EXAMPLES; }
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
+              const std::map<std::string, std::string>& env) {
+  RunResult result;
+  fs::path outFile = cwd / ".stdout", errFile = cwd / ".stderr";
+
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    std::string kv = *e;
+    size_t eq = kv.find('=');
+    if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
+  }
+  vars["SDL_VIDEODRIVER"] = "offscreen";
+  vars["SDL_AUDIODRIVER"] = "dummy";
+  vars["ALSOFT_DRIVERS"] = "null";
+  for (const auto& [k, v] : env) vars[k] = v;
+  std::vector<std::string> envStrings;
+  for (const auto& [k, v] : vars) envStrings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (std::string& s : envStrings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> argStrings{program};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argStrings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << program;
+    return result;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = ReadText(outFile);
+  result.err = ReadText(errFile);
+  fs::remove(outFile);
+  fs::remove(errFile);
+  return result;
+}
+
+Scratch::Scratch() {
+  fs::path base = fs::temp_directory_path();
+  std::string pattern = (base / "kv_e2e_XXXXXX").string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (!::mkdtemp(name.data())) ADD_FAILURE() << "cannot make a scratch folder";
+  dir_ = name.data();
+  fs::create_directories(Tmp());
+}
+
+Scratch::~Scratch() {
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+RunResult Scratch::RunGame(const fs::path& game, std::vector<std::string> args,
+                           const std::map<std::string, std::string>& env) const {
+  args.insert(args.begin(), "--headless");
+  args.push_back(game.string());
+  std::map<std::string, std::string> vars{{"TMPDIR", Tmp().string()}};
+  for (const auto& [k, v] : env) vars[k] = v;
+  return RunProgram(RunnerPath(), args, dir_, vars);
+}
+
+pack::Game MinimalGame() {
+  pack::Game game;
+  game.gameId = 4242;
+  game.roomOrder = {0};
+  return game;
+}
+
+void WriteBytes(const fs::path& file, const std::vector<uint8_t>& data) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  ASSERT_TRUE(out.good()) << file;
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace e2e
