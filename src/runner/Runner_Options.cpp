@@ -35,6 +35,8 @@ ParseResult UsageError(const std::string& message) {
 
 ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& out) {
   bool onlyFiles = false;
+  // Whether a game file was named, even with an empty name.
+  bool haveGameFile = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     // The number after an option, consumed when it parses.
@@ -44,7 +46,8 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptio
       return true;
     };
     if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
-      if (!out.gameFile.empty()) return UsageError("more than one game file given: '" + a + "'");
+      if (haveGameFile) return UsageError("more than one game file given: '" + a + "'");
+      haveGameFile = true;
       out.gameFile = a;
     } else if (a == "--") {
       onlyFiles = true;

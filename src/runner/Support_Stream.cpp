@@ -165,7 +165,9 @@ void Decipher(CStream& s, int32_t seed, int64_t start, int64_t length) {
   int64_t size = static_cast<int64_t>(s.Size());
   if (start < 0) start = 0;
   if (start >= size) return;
-  int64_t end = (length <= 0) ? size : std::min(size, start + length);
+  // Compared with what remains rather than added to start, so that a huge
+  // length cannot overflow.
+  int64_t end = (length <= 0 || length >= size - start) ? size : start + length;
   CipherTables t = MakeCipherTables(seed);
   uint8_t* p = s.Data();
   for (int64_t i = start; i < end; ++i) p[i] = t.inverse[p[i]];

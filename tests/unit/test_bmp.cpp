@@ -150,7 +150,8 @@ TEST(BMP, EightBitWithShortPalette) {
   p.palette = {0x000000, 0x0000FF, 0xFF8000};
   p.pixels = Rows({{0, 1, 2}, {2, 2, 1}});
   ExpectPicture(DecodeBMP(BuildBMP(p)),
-                {{Opaque(0xFF8000), Opaque(0xFF8000), Opaque(0x0000FF)}, {Opaque(0), Opaque(0x0000FF), Opaque(0xFF8000)}});
+                {{Opaque(0xFF8000), Opaque(0xFF8000), Opaque(0x0000FF)},
+                 {Opaque(0), Opaque(0x0000FF), Opaque(0xFF8000)}});
 }
 
 TEST(BMP, RunLengthEncodedEightBit) {
@@ -161,11 +162,11 @@ TEST(BMP, RunLengthEncodedEightBit) {
   p.compression = kRLE8;
   p.palette = {0x000000, 0x110000, 0x002200, 0x000033, 0x444444, 0x555555};
   p.pixels = {
-      3, 1, 1, 2, 0, 0,           // bottom row: run of three 1s, one 2, end of line
+      3, 1, 1, 2, 0, 0,              // bottom row: run of three 1s, one 2, end of line
       0, 3, 3, 4, 5, 0, 1, 1, 0, 0,  // middle row: absolute 3 4 5 (padded), one 1
-      0, 2, 2, 0,                 // delta: two to the right on the top row
-      2, 5,                       // then 5 5
-      0, 1,                       // end of bitmap
+      0, 2, 2, 0,                    // delta: two to the right on the top row
+      2, 5,                          // then 5 5
+      0, 1,                          // end of bitmap
   };
   const uint32_t c0 = Opaque(0), c1 = Opaque(0x110000), c2 = Opaque(0x002200), c3 = Opaque(0x000033),
                  c4 = Opaque(0x444444), c5 = Opaque(0x555555);
@@ -199,7 +200,8 @@ TEST(BMP, SixteenBitFiveFiveFive) {
   p.pixels = Rows({{0x00, 0x00, 0x00, 0x80, 0x10, 0x42, 0x21, 0x04},
                    {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F}});
   ExpectPicture(DecodeBMP(BuildBMP(p)),
-                {{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}, {0xFF000000u, 0xFF000000u, 0xFF848484u, 0xFF080808u}});
+                {{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu},
+                 {0xFF000000u, 0xFF000000u, 0xFF848484u, 0xFF080808u}});
 }
 
 TEST(BMP, SixteenBitFieldsFiveSixFive) {
@@ -386,7 +388,9 @@ TEST(BMP, EveryTruncationIsSafe) {
       prefix.shrink_to_fit();
       std::optional<CBitmap32> img = DecodeBMP(prefix);
       // Uncompressed rows are all needed (but for the last row's padding).
-      if (!compressed && n + 3 < full.size()) EXPECT_FALSE(img.has_value()) << "prefix " << n;
+      if (!compressed && n + 3 < full.size()) {
+        EXPECT_FALSE(img.has_value()) << "prefix " << n;
+      }
     }
   }
 }
@@ -416,8 +420,8 @@ TEST(BMP, EncodeDecodeRoundTrip) {
     CBitmap32 img(width, 3);
     for (int32_t y = 0; y < 3; ++y)
       for (int32_t x = 0; x < width; ++x)
-        img.At(x, y) = MakePixel(static_cast<uint32_t>(x * 60 + y), static_cast<uint32_t>(10 + x), static_cast<uint32_t>(100 + y),
-                                 static_cast<uint32_t>(200 + x + y));
+        img.At(x, y) = MakePixel(static_cast<uint32_t>(x * 60 + y), static_cast<uint32_t>(10 + x),
+                                 static_cast<uint32_t>(100 + y), static_cast<uint32_t>(200 + x + y));
     img.At(0, 0) = 0x00FFFFFFu;  // fully transparent white
 
     for (bool withAlpha : {false, true}) {

@@ -177,6 +177,18 @@ TEST(StreamCompressed, InflatesAtPositionZeroAndAdvancesExactlyTheBlock) {
   EXPECT_EQ(ReadInt(s), 22);
 }
 
+TEST(StreamCompressed, BytesAfterTheZlibStreamStillBelongToTheBlock) {
+  std::vector<uint8_t> block = Compress(Bytes("payload"));
+  block.insert(block.end(), {0xDE, 0xAD, 0xBE, 0xEF, 0x00});
+  CStream s;
+  WriteBlock(s, block);
+  WriteInt(s, 33);
+  s.Seek(0);
+  EXPECT_EQ(ReadCompressed(s).Bytes(), Bytes("payload"));
+  EXPECT_EQ(s.Position(), 4 + block.size());
+  EXPECT_EQ(ReadInt(s), 33);
+}
+
 TEST(StreamCompressed, EmptyPayload) {
   CStream s;
   WriteBlock(s, Compress({}));
@@ -426,6 +438,7 @@ TEST(Cipher, DecipherTouchesOnlyItsRangeAndKeepsThePosition) {
       {10, 0, 10, 256},      // 0: up to the end
       {10, -3, 10, 256},     // negative: up to the end
       {250, 100, 250, 256},  // a range beyond the end stops there
+      {10, std::numeric_limits<int64_t>::max(), 10, 256},
       {256, 0, 256, 256},    // starting at the end touches nothing
       {1000, 5, 256, 256},   // as does starting beyond it
       {0, 1, 0, 1},

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -106,6 +107,11 @@ Bytes WriteContainer(const Game& game);
 Bytes WriteGameFile(const Game& game);
 // A stand-alone program: a copy of the runner with the game appended.
 Bytes WriteExecutable(const Game& game, const Bytes& runner);
+
+// One zlib block as the builder writes it.
+Bytes Compress(std::span<const uint8_t> data);
+// The game block before compression (enciphered).
+Bytes WriteGameBlock(const Game& game);
 
 // Reads a game file or stand-alone program back into the model.
 Game ReadGame(const Bytes& file);

@@ -33,15 +33,6 @@ uint32_t Mix(uint32_t x) {
   return x;
 }
 
-Bytes Compress(std::span<const uint8_t> data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  Bytes out(size);
-  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
-    throw PackError("zlib could not compress a block");
-  out.resize(size);
-  return out;
-}
-
 void WriteCompressed(CStream& s, std::span<const uint8_t> data) {
   Bytes z = Compress(data);
   if (z.size() > INT32_MAX) throw PackError("a block is too large for a game file (over 2 GB compressed)");
@@ -78,8 +69,18 @@ private:
   CStream& s_;
 };
 
-// The game block before compression, enciphered from the byte after the
-// header's last reserved integer.
+}  // namespace
+
+Bytes Compress(std::span<const uint8_t> data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  Bytes out(size);
+  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    throw PackError("zlib could not compress a block");
+  out.resize(size);
+  return out;
+}
+
+// Enciphered from the byte after the header's last reserved integer.
 Bytes WriteGameBlock(const Game& game) {
   const FormatNumbers& n = game.numbers;
   int32_t seed = game.cipherSeed.value_or(DefaultCipherSeed(game.gameId));
@@ -134,6 +135,8 @@ Bytes WriteGameBlock(const Game& game) {
   for (size_t i = cipherStart; i < s.Size(); ++i) p[i] = t.forward[p[i]];
   return s.TakeBytes();
 }
+
+namespace {
 
 void AppendTrailer(Bytes& out, uint64_t containerOffset) {
   out.insert(out.end(), format::kTrailerTag, format::kTrailerTag + 8);

@@ -1,0 +1,74 @@
+// Writes the seed inputs of the fuzz targets: containers and game data of a
+// few small games made with the builder.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "Pack_Game.h"
+#include "resources/Graphics_BMP.h"
+#include "runner/Support_Stream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& file, const std::vector<uint8_t>& data) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+// The game data of a container: the game block inflated and deciphered,
+// from the settings block on.
+std::vector<uint8_t> GameData(const pack::Game& game) {
+  CStream s(pack::WriteContainer(game));
+  s.Seek(20);  // magic, version, the two flags and the target
+  ReadString(s);
+  ReadCompressedSpan(s);  // the graphics library
+  while (ReadString(s) != format::kIncludedFilesEnd) ReadCompressedSpan(s);
+  CStream block = ReadCompressed(s);
+  ReadInt(block);  // magic
+  int32_t before = ReadInt(block);
+  int32_t after = ReadInt(block);
+  block.Skip(static_cast<size_t>(before) * 4);
+  int32_t seed = ReadInt(block);
+  block.Skip(4 + static_cast<size_t>(after) * 4 + 4);
+  Decipher(block, seed, static_cast<int64_t>(block.Position()) + 1, 0);
+  // Two reserved ints, the magic and version, debug, id and the GUID.
+  size_t start = block.Position() + 4 * 6 + 16;
+  return std::vector<uint8_t>(block.Bytes().begin() + static_cast<std::ptrdiff_t>(start), block.Bytes().end());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_corpus CONTAINER_DIR GAMEDATA_DIR\n");
+    return 2;
+  }
+  fs::create_directories(argv[1]);
+  fs::create_directories(argv[2]);
+  std::vector<pack::Game> games;
+  pack::Game minimal;
+  minimal.roomOrder = {0};
+  games.push_back(minimal);
+
+  pack::Game rich = minimal;
+  rich.extractTarget = 0;
+  rich.includedFiles = {{"a.txt", {'a'}}, {"ready", {}}};
+  rich.settings.constantNames = {"A", "B"};
+  rich.settings.constantValues = {"1", "\"x\""};
+  CBitmap32 image(4, 3);
+  rich.settings.barBackImage = EncodeBMP(image, false);
+  rich.settings.loadingImage = EncodeBMP(image, true);
+  rich.sections[pack::kSprites].emptySlots = 2;
+  rich.information.text = "{\\rtf1 x}";
+  rich.libraryInitCode = {"a = 1;"};
+  rich.roomOrder = {0, 1, 2};
+  games.push_back(rich);
+
+  for (size_t i = 0; i < games.size(); ++i) {
+    Write(fs::path(argv[1]) / ("seed" + std::to_string(i)), pack::WriteContainer(games[i]));
+    Write(fs::path(argv[2]) / ("seed" + std::to_string(i)), GameData(games[i]));
+  }
+  return 0;
+}

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runner/Runner_Options.h"
+
+namespace {
+
+struct Case {
+  std::vector<std::string> args;
+  ParseResult result;
+  // Checked only when the result is Run.
+  std::string gameFile = {};
+  std::optional<int64_t> steps = {};
+  std::optional<uint32_t> seed = {};
+  bool headless = false;
+  bool fast = false;
+  bool verbose = false;
+};
+
+std::string Joined(const std::vector<std::string>& args) {
+  std::string out;
+  for (const std::string& a : args) out += "[" + a + "]";
+  return out;
+}
+
+}  // namespace
+
+TEST(RunnerOptions, ArgumentLists) {
+  using R = ParseResult;
+  const Case cases[] = {
+      {{}, R::Run},
+      {{"game.kv6"}, R::Run, "game.kv6"},
+      {{"--headless", "--fast", "--verbose", "--steps", "10", "--seed", "42", "g"}, R::Run, "g", 10, 42u, true, true,
+       true},
+      {{"g", "--headless"}, R::Run, "g", {}, {}, true},
+      {{"--steps", "0"}, R::Run, "", 0},
+      {{"--steps", "9000000000"}, R::Run, "", 9000000000},
+      {{"--seed", "0"}, R::Run, "", {}, 0u},
+      {{"--seed", "4294967295"}, R::Run, "", {}, 4294967295u},
+      {{"--seed", "-1"}, R::Run, "", {}, 4294967295u},
+      {{"--seed", "-2147483648"}, R::Run, "", {}, 2147483648u},
+      {{"-"}, R::Run, "-"},
+      {{"--", "-game"}, R::Run, "-game"},
+      {{"--", "--headless"}, R::Run, "--headless"},
+      {{"--headless", "--", "--"}, R::Run, "--", {}, {}, true},
+      {{"--help"}, R::ExitSuccess},
+      {{"-h"}, R::ExitSuccess},
+      {{"--version"}, R::ExitSuccess},
+      {{"--bogus"}, R::ExitUsageError},
+      {{"-x"}, R::ExitUsageError},
+      {{"--Headless"}, R::ExitUsageError},
+      {{"--steps"}, R::ExitUsageError},
+      {{"--steps", "-1"}, R::ExitUsageError},
+      {{"--steps", "ten"}, R::ExitUsageError},
+      {{"--steps", "5x"}, R::ExitUsageError},
+      {{"--steps", ""}, R::ExitUsageError},
+      {{"--steps", "99999999999999999999"}, R::ExitUsageError},
+      {{"--seed"}, R::ExitUsageError},
+      {{"--seed", "4294967296"}, R::ExitUsageError},
+      {{"--seed", "-2147483649"}, R::ExitUsageError},
+      {{"--seed", "1.5"}, R::ExitUsageError},
+      {{"a", "b"}, R::ExitUsageError},
+      {{"a", "--", "b"}, R::ExitUsageError},
+      {{"--", "a", "b"}, R::ExitUsageError},
+      {{"", "b"}, R::ExitUsageError},
+      {{"a", ""}, R::ExitUsageError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    RunnerOptions out;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    ParseResult result = ParseRunnerOptions(c.args, out);
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, c.result);
+    switch (c.result) {
+      case ParseResult::Run:
+        EXPECT_EQ(out.gameFile, c.gameFile);
+        EXPECT_EQ(out.steps, c.steps);
+        EXPECT_EQ(out.seed, c.seed);
+        EXPECT_EQ(out.headless, c.headless);
+        EXPECT_EQ(out.fast, c.fast);
+        EXPECT_EQ(out.verbose, c.verbose);
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(errors, "");
+        break;
+      case ParseResult::ExitSuccess:
+        EXPECT_NE(printed, "");
+        EXPECT_EQ(errors, "");
+        break;
+      case ParseResult::ExitUsageError:
+        EXPECT_EQ(printed, "");
+        EXPECT_NE(errors.find("--help"), std::string::npos) << errors;
+        break;
+    }
+  }
+}
+
+TEST(RunnerOptions, HelpAndVersionText) {
+  RunnerOptions out;
+  ::testing::internal::CaptureStdout();
+  ParseRunnerOptions({"--help"}, out);
+  std::string help = ::testing::internal::GetCapturedStdout();
+  for (const char* option : {"--headless", "--steps", "--fast", "--seed", "--help", "--version"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+
+  ::testing::internal::CaptureStdout();
+  ParseRunnerOptions({"--version"}, out);
+  std::string version = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(version.rfind("korvane ", 0), 0u) << version;
+}
