@@ -35,7 +35,8 @@ std::vector<uint8_t> GameData(const pack::Game& game) {
   Decipher(block, seed, static_cast<int64_t>(block.Position()) + 1, 0);
   // Two reserved ints, the magic and version, debug, id and the GUID.
   size_t start = block.Position() + 4 * 6 + 16;
-  return std::vector<uint8_t>(block.Bytes().begin() + static_cast<std::ptrdiff_t>(start), block.Bytes().end());
+  std::span<const uint8_t> data = block.View().subspan(start);
+  return std::vector<uint8_t>(data.begin(), data.end());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,49 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   ::close(fd);
   if (ok) out.resize(got);
   return ok;
+}
+
+namespace {
+
+class CMappedFile final : public CFileContent {
+public:
+  CMappedFile(void* addr, size_t size) : addr_(addr), size_(size) {}
+  ~CMappedFile() override { ::munmap(addr_, size_); }
+  std::span<const uint8_t> Bytes() const override { return {static_cast<const uint8_t*>(addr_), size_}; }
+
+private:
+  void* addr_;
+  size_t size_;
+};
+
+class CReadFile final : public CFileContent {
+public:
+  explicit CReadFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::span<const uint8_t> Bytes() const override { return bytes_; }
+
+private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace
+
+std::shared_ptr<const CFileContent> LoadFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    // The pages are mapped in one go: faulting them in one at a time costs
+    // more than the reading itself.
+    void* addr = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (addr != MAP_FAILED) {
+      ::close(fd);
+      return std::make_shared<CMappedFile>(addr, static_cast<size_t>(st.st_size));
+    }
+  }
+  ::close(fd);
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes)) return nullptr;
+  return std::make_shared<CReadFile>(std::move(bytes));
 }
 
 bool ReadFileTail(const std::string& path, size_t n, std::vector<uint8_t>& out) {

@@ -21,6 +21,16 @@ namespace platform {
 
 // Reads the whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+// A file's content in memory, read-only: mapped where the system allows it
+// (so that nothing is copied until it is used), read in otherwise.
+class CFileContent {
+public:
+  virtual ~CFileContent() = default;
+  virtual std::span<const uint8_t> Bytes() const = 0;
+};
+// Nothing when the file cannot be opened or read.
+std::shared_ptr<const CFileContent> LoadFile(const std::string& path);
+
 // Reads the last `n` bytes (fewer when the file is shorter).
 bool ReadFileTail(const std::string& path, size_t n, std::vector<uint8_t>& out);
 

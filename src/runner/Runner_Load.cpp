@@ -125,18 +125,11 @@ bool ReadGameBlock(CStream& s, CLoadContext& ctx) {
   return ReadGameData(s, ctx);
 }
 
-}  // namespace
-
-bool ReadGameFile(const std::string& path, CLoadContext& ctx) {
-  std::vector<uint8_t> file;
-  if (!platform::ReadWholeFile(path, file)) return Fail(ctx, msg::kCannotRead);
-  return ReadGameBytes(std::move(file), ctx);
-}
-
-bool ReadGameBytes(std::vector<uint8_t> file, CLoadContext& ctx) {
-  std::optional<size_t> offset = format::LocateContainer(file);
+// The whole file: where the container sits, the container, then the game
+// block, which replaces the file in memory.
+bool ReadContainer(CStream s, CLoadContext& ctx) {
+  std::optional<size_t> offset = format::LocateContainer(s.View());
   if (!offset) return Fail(ctx, msg::kNotValid);
-  CStream s(std::move(file));
   s.Seek(*offset);
 
   if (ReadInt(s) != format::kContainerMagic) return Fail(ctx, msg::kNotValid);
@@ -147,11 +140,20 @@ bool ReadGameBytes(std::vector<uint8_t> file, CLoadContext& ctx) {
   if (!WriteLibrary(s)) return Fail(ctx, msg::kLibraryFailed);
   if (!ReadIncludedFiles(s, ctx, overwrite, target)) return false;
 
-  // The game block replaces the file in memory.
   std::vector<uint8_t> block = Inflate(ReadCompressedSpan(s));
   s.Reset(std::move(block));
   return ReadGameBlock(s, ctx);
 }
+
+}  // namespace
+
+bool ReadGameFile(const std::string& path, CLoadContext& ctx) {
+  std::shared_ptr<const platform::CFileContent> file = platform::LoadFile(path);
+  if (!file) return Fail(ctx, msg::kCannotRead);
+  return ReadContainer(CStream::Borrow(file->Bytes(), file), ctx);
+}
+
+bool ReadGameBytes(std::vector<uint8_t> file, CLoadContext& ctx) { return ReadContainer(CStream(std::move(file)), ctx); }
 
 bool ReadGameData(CStream& s, CLoadContext& ctx) {
   if (!ReadSettings(s)) return Fail(ctx, msg::kResourceData);

@@ -12,15 +12,48 @@
 static_assert(std::endian::native == std::endian::little,
               "the stream reads little-endian values by copying them");
 
+CStream CStream::Borrow(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner) {
+  CStream s;
+  s.owner_ = std::move(owner);
+  s.data_ = bytes.data();
+  s.size_ = bytes.size();
+  return s;
+}
+
+CStream& CStream::operator=(CStream&& other) noexcept {
+  buf_ = std::move(other.buf_);
+  owner_ = std::move(other.owner_);
+  data_ = other.data_;
+  size_ = other.size_;
+  pos_ = other.pos_;
+  other.buf_.clear();
+  other.owner_.reset();
+  other.Refresh();
+  other.pos_ = 0;
+  return *this;
+}
+
+std::vector<uint8_t>& CStream::Own() {
+  if (owner_) {
+    buf_.assign(data_, data_ + size_);
+    owner_.reset();
+    Refresh();
+  }
+  return buf_;
+}
+
 std::vector<uint8_t> CStream::TakeBytes() {
-  std::vector<uint8_t> out = std::move(buf_);
+  std::vector<uint8_t> out = std::move(Own());
   buf_.clear();
+  Refresh();
   pos_ = 0;
   return out;
 }
 
 void CStream::Reset(std::vector<uint8_t> bytes) {
+  owner_.reset();
   buf_ = std::move(bytes);
+  Refresh();
   pos_ = 0;
 }
 
@@ -31,16 +64,18 @@ void CStream::ReadRaw(void* dst, size_t n) {
 
 std::span<const uint8_t> CStream::ReadSpan(size_t n) {
   if (n > Remaining()) throw EStreamError("Stream read error");
-  std::span<const uint8_t> out(buf_.data() + pos_, n);
+  std::span<const uint8_t> out(data_ + pos_, n);
   pos_ += n;
   return out;
 }
 
 void CStream::WriteRaw(const void* src, size_t n) {
   if (n == 0) return;
-  if (pos_ + n > buf_.size()) buf_.resize(pos_ + n);
-  std::memcpy(buf_.data() + pos_, src, n);
+  std::vector<uint8_t>& buf = Own();
+  if (pos_ + n > buf.size()) buf.resize(pos_ + n);
+  std::memcpy(buf.data() + pos_, src, n);
   pos_ += n;
+  Refresh();
 }
 
 int32_t ReadInt(CStream& s) {
@@ -134,7 +169,7 @@ CStream ReadCompressed(CStream& s) { return CStream(Inflate(ReadCompressedSpan(s
 std::unique_ptr<CBitmap32> ReadBitmap(CStream& s) {
   if (!ReadBool(s)) return nullptr;
   CStream bmp = ReadCompressed(s);
-  std::optional<CBitmap32> image = DecodeBMP(bmp.Bytes());
+  std::optional<CBitmap32> image = DecodeBMP(bmp.View());
   if (!image) return nullptr;
   return std::make_unique<CBitmap32>(std::move(*image));
 }

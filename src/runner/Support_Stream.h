@@ -30,21 +30,32 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// A stream either owns its bytes or reads memory that someone else owns
+// (a mapped file, say), kept alive by a shared owner. A borrowing stream
+// copies the bytes into its own buffer the first time they are changed.
 class CStream {
 public:
   CStream() = default;
-  explicit CStream(std::vector<uint8_t> bytes) : buf_(std::move(bytes)) {}
+  explicit CStream(std::vector<uint8_t> bytes) : buf_(std::move(bytes)) { Refresh(); }
+  // A stream over memory of `owner`, read-only until it is first changed.
+  static CStream Borrow(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner);
 
-  size_t Size() const { return buf_.size(); }
+  CStream(CStream&& other) noexcept { *this = std::move(other); }
+  CStream& operator=(CStream&& other) noexcept;
+  CStream(const CStream&) = delete;
+  CStream& operator=(const CStream&) = delete;
+
+  size_t Size() const { return size_; }
   size_t Position() const { return pos_; }
-  size_t Remaining() const { return pos_ < buf_.size() ? buf_.size() - pos_ : 0; }
+  size_t Remaining() const { return pos_ < size_ ? size_ - pos_ : 0; }
   // Any position may be set; reads from beyond the end fail.
   void Seek(size_t position) { pos_ = position; }
 
-  uint8_t* Data() { return buf_.data(); }
-  const uint8_t* Data() const { return buf_.data(); }
-  std::vector<uint8_t>& Bytes() { return buf_; }
-  const std::vector<uint8_t>& Bytes() const { return buf_; }
+  const uint8_t* Data() const { return data_; }
+  std::span<const uint8_t> View() const { return {data_, size_}; }
+  // The stream's own, writable bytes.
+  uint8_t* Data() { return Own().data(); }
+  std::vector<uint8_t>& Bytes() { return Own(); }
   // Takes the bytes out, leaving an empty stream at position 0.
   std::vector<uint8_t> TakeBytes();
   // Replaces the content and rewinds.
@@ -60,7 +71,15 @@ public:
   void WriteRaw(const void* src, size_t n);
 
 private:
+  std::vector<uint8_t>& Own();
+  void Refresh() {
+    data_ = buf_.data();
+    size_ = buf_.size();
+  }
   std::vector<uint8_t> buf_;
+  std::shared_ptr<const void> owner_;  // set while the bytes are borrowed
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
   size_t pos_ = 0;
 };
 
