@@ -202,7 +202,8 @@ TEST(StreamCompressed, CorruptBlocksRaise) {
   const std::vector<uint8_t> good = Compress(Bytes("The quick brown fox jumps over the lazy dog, twice: "
                                                    "the quick brown fox jumps over the lazy dog."));
   std::vector<uint8_t> badChecksum = good;
-  badChecksum.back() ^= 0x01;
+  ASSERT_FALSE(badChecksum.empty());
+  if (!badChecksum.empty()) badChecksum.back() ^= 0x01;  // checked here for GCC's bounds warning
   std::vector<uint8_t> badHeader = good;
   badHeader[0] = 0x00;
   std::vector<uint8_t> truncated(good.begin(), good.end() - 6);
