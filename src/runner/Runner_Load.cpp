@@ -25,17 +25,16 @@ void SkipInts(CStream& s, int32_t count) {
   if (count > 0) s.Skip(static_cast<size_t>(count) * 4);
 }
 
-// Inflates a compressed block straight into a file. Raises EFileError when
-// the file cannot be written. With `replace` false an existing file stays.
-void ExtractBlock(CStream& s, const std::string& path, bool replace) {
+// Inflates the next compressed block straight into a file. A corrupt block
+// raises; a file that cannot be written is a Failed result. With `replace`
+// false an existing file stays as it is.
+platform::CAtomicFileWriter::CommitResult ExtractBlock(CStream& s, const std::string& path, bool replace) {
   std::span<const uint8_t> block = ReadCompressedSpan(s);
   platform::CAtomicFileWriter out;
-  if (!out.Open(path)) throw EFileError("cannot write " + path);
-  InflateTo(block, [&](const uint8_t* data, size_t n) {
-    if (!out.Write(data, n)) throw EFileError("cannot write " + path);
-  });
-  if (out.Commit(replace) == platform::CAtomicFileWriter::CommitResult::Failed)
-    throw EFileError("cannot write " + path);
+  bool written = out.Open(path);
+  InflateTo(block, [&](const uint8_t* data, size_t n) { written = written && out.Write(data, n); });
+  if (!written) return platform::CAtomicFileWriter::CommitResult::Failed;
+  return out.Commit(replace);
 }
 
 // Container fields 6 and 7: the graphics library of the original platform.
@@ -43,14 +42,9 @@ void ExtractBlock(CStream& s, const std::string& path, bool replace) {
 // directory, under a plain file name, and never loaded or run.
 bool WriteLibrary(CStream& s) {
   std::string name = format::SafeLibraryName(ReadStringView(s));
-  std::span<const uint8_t> block = ReadCompressedSpan(s);
   if (TempDir().empty()) return false;
   std::string path = platform::JoinPath(TempDir(), name);
-  platform::CAtomicFileWriter out;
-  if (!out.Open(path)) return false;
-  bool written = true;
-  InflateTo(block, [&](const uint8_t* data, size_t n) { written = written && out.Write(data, n); });
-  if (!written || out.Commit(true) != platform::CAtomicFileWriter::CommitResult::Written) return false;
+  if (ExtractBlock(s, path, true) != platform::CAtomicFileWriter::CommitResult::Written) return false;
   g_Container.libraryPath = path;
   return true;
 }
@@ -68,7 +62,8 @@ bool ReadIncludedFiles(CStream& s, CLoadContext& ctx, bool overwrite, int32_t ta
     }
     if (dir.empty()) throw EFileError("no directory for included files");
     std::string path = platform::JoinPath(dir, name);
-    ExtractBlock(s, path, overwrite);
+    if (ExtractBlock(s, path, overwrite) == platform::CAtomicFileWriter::CommitResult::Failed)
+      throw EFileError("cannot write " + path);
     g_Container.extractedFiles.push_back(path);
   }
 }
