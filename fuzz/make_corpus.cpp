@@ -6,6 +6,7 @@
 
 #include "Pack_Game.h"
 #include "resources/Graphics_BMP.h"
+#include "runner/Runner_Format.h"
 #include "runner/Support_Stream.h"
 
 namespace fs = std::filesystem;
@@ -21,20 +22,15 @@ void Write(const fs::path& file, const std::vector<uint8_t>& data) {
 // from the settings block on.
 std::vector<uint8_t> GameData(const pack::Game& game) {
   CStream s(pack::WriteContainer(game));
-  s.Seek(20);  // magic, version, the two flags and the target
+  format::ContainerHeader container;
+  format::ReadContainerHeader(s, container);
   ReadString(s);
   ReadCompressedSpan(s);  // the graphics library
   while (ReadString(s) != format::kIncludedFilesEnd) ReadCompressedSpan(s);
   CStream block = ReadCompressed(s);
-  ReadInt(block);  // magic
-  int32_t before = ReadInt(block);
-  int32_t after = ReadInt(block);
-  block.Skip(static_cast<size_t>(before) * 4);
-  int32_t seed = ReadInt(block);
-  block.Skip(4 + static_cast<size_t>(after) * 4 + 4);
-  Decipher(block, seed, static_cast<int64_t>(block.Position()) + 1, 0);
-  // Two reserved ints, the magic and version, debug, id and the GUID.
-  size_t start = block.Position() + 4 * 6 + 16;
+  format::GameBlockHeader header;
+  format::ReadGameBlockHeader(block, header);
+  size_t start = block.Position();
   std::span<const uint8_t> data = block.View().subspan(start);
   return std::vector<uint8_t>(data.begin(), data.end());
 }

@@ -2,12 +2,15 @@
 // reads game files and the builder that writes them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+class CStream;
 
 namespace format {
 
@@ -44,6 +47,29 @@ constexpr int32_t kRoomSectionVersion = 420;
 constexpr int32_t kGameInformationVersion = 600;
 constexpr int32_t kLibraryInitVersion = 500;
 constexpr int32_t kRoomOrderVersion = 540;
+
+// What a header check found: the numbers that identify the format are
+// either right, or wrong in the magic number, or wrong in the version.
+enum class HeaderStatus { Ok, NotValid, WrongVersion };
+
+// The fixed part of the container, before the graphics library.
+struct ContainerHeader {
+  bool removeIncludedFiles = false;
+  bool overwriteIncludedFiles = true;
+  int32_t extractTarget = 1;  // 0: the current directory, otherwise the temporary one
+};
+// Reads it at the stream's position.
+HeaderStatus ReadContainerHeader(CStream& s, ContainerHeader& out);
+
+// The header of the game block up to the GUID. Reading it deciphers the
+// rest of the block in place.
+struct GameBlockHeader {
+  int32_t seed = 0;
+  bool debugMode = false;
+  int32_t gameId = 0;
+  std::array<uint8_t, 16> guid{};
+};
+HeaderStatus ReadGameBlockHeader(CStream& s, GameBlockHeader& out);
 
 // True when the file ends with the trailer tag.
 bool HasTrailer(std::span<const uint8_t> file);

@@ -20,11 +20,6 @@ bool Fail(CLoadContext& ctx, const char* message) {
   return false;
 }
 
-// Skips `count` stored integers; a negative count skips none.
-void SkipInts(CStream& s, int32_t count) {
-  if (count > 0) s.Skip(static_cast<size_t>(count) * 4);
-}
-
 // Inflates the next compressed block straight into a file. A corrupt block
 // raises; a file that cannot be written is a Failed result. With `replace`
 // false an existing file stays as it is.
@@ -97,27 +92,8 @@ constexpr SectionStep kSections[] = {
     {49, "Loading room order", ReadRoomOrderSection},
 };
 
-// The game block: its header up to the data version, then the game data.
-bool ReadGameBlock(CStream& s, CLoadContext& ctx) {
-  if (ReadInt(s) != format::kGameMagic) return Fail(ctx, msg::kNotValid);
-  int32_t fillerBefore = ReadInt(s);
-  int32_t fillerAfter = ReadInt(s);
-  SkipInts(s, fillerBefore);
-  int32_t seed = ReadInt(s);
-  ReadInt(s);
-  SkipInts(s, fillerAfter);
-  ReadInt(s);
-  // The byte at the position stays as stored: it is the low byte of the
-  // next integer, whose upper three bytes are enciphered with the rest.
-  Decipher(s, seed, static_cast<int64_t>(s.Position()) + 1, 0);
-  ReadInt(s);
-  ReadInt(s);
-  if (ReadInt(s) != format::kDataMagic) return Fail(ctx, msg::kNotValid);
-  if (ReadInt(s) != format::kDataVersion) return Fail(ctx, msg::kWrongVersion);
-  g_Game.debugMode = ReadBool(s);
-  g_Game.gameId = ReadInt(s);
-  s.ReadRaw(g_Game.guid.data(), g_Game.guid.size());
-  return ReadGameData(s, ctx);
+bool HeaderFailed(CLoadContext& ctx, format::HeaderStatus status) {
+  return Fail(ctx, status == format::HeaderStatus::WrongVersion ? msg::kWrongVersion : msg::kNotValid);
 }
 
 // The whole file: where the container sits, the container, then the game
@@ -127,17 +103,22 @@ bool ReadContainer(CStream s, CLoadContext& ctx) {
   if (!offset) return Fail(ctx, msg::kNotValid);
   s.Seek(*offset);
 
-  if (ReadInt(s) != format::kContainerMagic) return Fail(ctx, msg::kNotValid);
-  if (ReadInt(s) != format::kContainerVersion) return Fail(ctx, msg::kWrongVersion);
-  g_Container.removeIncludedFiles = ReadBool(s);
-  bool overwrite = ReadBool(s);
-  int32_t target = ReadInt(s);
+  format::ContainerHeader container;
+  if (format::HeaderStatus status = format::ReadContainerHeader(s, container); status != format::HeaderStatus::Ok)
+    return HeaderFailed(ctx, status);
+  g_Container.removeIncludedFiles = container.removeIncludedFiles;
   if (!WriteLibrary(s)) return Fail(ctx, msg::kLibraryFailed);
-  if (!ReadIncludedFiles(s, ctx, overwrite, target)) return false;
+  if (!ReadIncludedFiles(s, ctx, container.overwriteIncludedFiles, container.extractTarget)) return false;
 
   std::vector<uint8_t> block = Inflate(ReadCompressedSpan(s));
   s.Reset(std::move(block));
-  return ReadGameBlock(s, ctx);
+  format::GameBlockHeader header;
+  if (format::HeaderStatus status = format::ReadGameBlockHeader(s, header); status != format::HeaderStatus::Ok)
+    return HeaderFailed(ctx, status);
+  g_Game.debugMode = header.debugMode;
+  g_Game.gameId = header.gameId;
+  g_Game.guid = header.guid;
+  return ReadGameData(s, ctx);
 }
 
 }  // namespace

@@ -27,25 +27,20 @@ void ReadSection(CStream& s, int k, Section& section) {
   }
 }
 
+void ExpectHeader(format::HeaderStatus status, const char* what) {
+  if (status == format::HeaderStatus::NotValid)
+    throw PackError(std::string("the game file has a wrong ") + what + " magic number");
+  if (status == format::HeaderStatus::WrongVersion)
+    throw PackError(std::string("the game file has a ") + what + " version this builder does not read");
+}
+
 void ReadGameBlock(CStream& s, Game& game) {
-  Expect(ReadInt(s), format::kGameMagic, "game block magic number");
-  int32_t before = ReadInt(s);
-  int32_t after = ReadInt(s);
-  if (before > 0) s.Skip(static_cast<size_t>(before) * 4);
-  game.cipherSeed = ReadInt(s);
-  ReadInt(s);
-  if (after > 0) s.Skip(static_cast<size_t>(after) * 4);
-  ReadInt(s);
-  Decipher(s, *game.cipherSeed, static_cast<int64_t>(s.Position()) + 1, 0);
-  ReadInt(s);
-  ReadInt(s);
-  Expect(ReadInt(s), format::kDataMagic, "game data magic number");
-  Expect(ReadInt(s), format::kDataVersion, "game data version");
-  game.debugMode = ReadBool(s);
-  game.gameId = ReadInt(s);
-  std::array<uint8_t, 16> guid;
-  s.ReadRaw(guid.data(), guid.size());
-  game.guid = guid;
+  format::GameBlockHeader header;
+  ExpectHeader(format::ReadGameBlockHeader(s, header), "game block");
+  game.cipherSeed = header.seed;
+  game.debugMode = header.debugMode;
+  game.gameId = header.gameId;
+  game.guid = header.guid;
 
   CRecordReader reader(s);
   Expect(ReadInt(s), format::kSettingsVersion, "settings version");
@@ -79,11 +74,11 @@ Game ReadGame(const Bytes& file) {
   try {
     CStream s(file);
     s.Seek(*offset);
-    Expect(ReadInt(s), format::kContainerMagic, "container magic number");
-    Expect(ReadInt(s), format::kContainerVersion, "container version");
-    game.removeIncludedFiles = ReadBool(s);
-    game.overwriteIncludedFiles = ReadBool(s);
-    game.extractTarget = ReadInt(s);
+    format::ContainerHeader container;
+    ExpectHeader(format::ReadContainerHeader(s, container), "container");
+    game.removeIncludedFiles = container.removeIncludedFiles;
+    game.overwriteIncludedFiles = container.overwriteIncludedFiles;
+    game.extractTarget = container.extractTarget;
     game.libraryName = ReadString(s);
     game.libraryData = ReadBlock(s);
     for (;;) {
