@@ -1,7 +1,5 @@
 #include "runner/Runner_Main.h"
 
-#include <exception>
-
 #include "platform/Platform_File.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_UI.h"
@@ -61,7 +59,7 @@ int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose) {
   bool loaded = false;
   try {
     loaded = ReadGameFile(path, ctx);
-  } catch (const std::exception&) {
+  } catch (...) {
     ui.ShowMessage(msg::kCorrupted);
     loaded = false;
   }
@@ -73,7 +71,7 @@ int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose) {
     if (!CompileAndPrepare(ui, form)) return 1;
     if (g_Game.debugMode) hooks::ShowDebugWindow();
     hooks::RunMainLoop();
-  } catch (const std::exception&) {
+  } catch (...) {
     ui.ShowMessage(msg::kUnexpected);
     return 1;
   }
