@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "Pack_Game.h"
 #include "platform/Platform_UI.h"
@@ -149,17 +150,26 @@ void BM_PlainInflate(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fx.compressedBytes));
 }
 
-BENCHMARK(BM_RunnerLoad)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(BM_PlainInflate)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_RunnerLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_PlainInflate)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->UseRealTime();
 
 // Keeps the time of every benchmark so that the ratio can be printed.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+  // The median of repeated runs when there are repetitions, otherwise the
+  // one run.
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      std::string name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Iteration && !medians.count(name)) times[name] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        times[name] = r.GetAdjustedRealTime();
+        medians.insert(name);
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
+  std::set<std::string> medians;
   std::map<std::string, double> times;
 };
 
@@ -172,12 +182,12 @@ int main(int argc, char** argv) {
   const Fixture& fx = GetFixture();
   double load = 0, plain = 0;
   for (const auto& [name, t] : reporter.times) {
-    if (name.rfind("BM_RunnerLoad", 0) == 0) load = t;
-    if (name.rfind("BM_PlainInflate", 0) == 0) plain = t;
+    if (name == "BM_RunnerLoad") load = t;
+    if (name == "BM_PlainInflate") plain = t;
   }
   std::printf("\ncompressed data: %.1f MB in %zu blocks\n", static_cast<double>(fx.compressedBytes) / 1e6,
               fx.blocks.size());
-  if (load > 0 && plain > 0) std::printf("runner load / plain zlib inflation: %.3f\n", load / plain);
+  if (load > 0 && plain > 0) std::printf("runner load / plain zlib inflation (medians): %.3f\n", load / plain);
   DeleteTempDir();
   std::error_code ec;
   fs::remove_all(fx.dir, ec);
