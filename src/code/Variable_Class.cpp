@@ -8,49 +8,49 @@ bool UninitializedIsZero() { return g_Settings.UninitializedIsZero; }
 void CVariableList::Clear() {
   items_.clear();
   items_.shrink_to_fit();
+  index_.clear();
+  index_.shrink_to_fit();
 }
 
-const RVariable* CVariableList::Find(int32_t id) const {
+const RVariable* CVariableList::FindSlow(int32_t id) const {
   // The most recently created variables are the likeliest to be used.
   for (size_t i = items_.size(); i-- > 0;)
     if (items_[i].id == id) return &items_[i];
   return nullptr;
 }
 
-RVariable* CVariableList::FindMutable(int32_t id) { return const_cast<RVariable*>(Find(id)); }
+RVariable& CVariableList::Create(int32_t id) {
+  RVariable& v = items_.emplace_back();
+  v.id = id;
+  if (id >= kUserIdBase) {
+    size_t slot = static_cast<size_t>(id - kUserIdBase);
+    if (slot >= index_.size()) index_.resize(slot + 1, 0);
+    index_[slot] = static_cast<int32_t>(items_.size());
+  }
+  return v;
+}
+
+RValue& CVariableList::ElementForWrite(RVariable& v, int64_t index) {
+  if (index == 0) return v.value;
+  size_t r = static_cast<size_t>(index / kArrayDimension);
+  size_t c = static_cast<size_t>(index % kArrayDimension);
+  if (v.rows.size() < r + 1) v.rows.resize(r + 1);
+  std::vector<RValue>& row = v.rows[r];
+  if (row.size() < c + 1) row.resize(c + 1);
+  return row[c];
+}
 
 bool CVariableList::SetValue(int32_t id, int64_t index, const RValue& value) {
   if (index < 0 || index > kMaxCombinedIndex) return false;
-  RVariable* var = FindMutable(id);
-  if (!var) {
-    var = &items_.emplace_back();
-    var->id = id;
-  }
-  if (index == 0) {
-    var->value = value;
-    return true;
-  }
-  size_t r = static_cast<size_t>(index / kArrayDimension);
-  size_t c = static_cast<size_t>(index % kArrayDimension);
-  if (var->rows.size() < r + 1) var->rows.resize(r + 1);
-  std::vector<RValue>& row = var->rows[r];
-  if (row.size() < c + 1) row.resize(c + 1);
-  row[c] = value;
+  ElementForWrite(FindOrCreate(id), index) = value;
   return true;
 }
 
 bool CVariableList::GetValue(int32_t id, int64_t index, RValue& out) const {
   if (const RVariable* var = Find(id)) {
-    if (index == 0) {
-      out = var->value;
+    if (const RValue* element = Element(*var, index)) {
+      out = *element;
       return true;
-    }
-    if (index > 0) {
-      int64_t r = index / kArrayDimension, c = index % kArrayDimension;
-      if (r < static_cast<int64_t>(var->rows.size()) && c < static_cast<int64_t>(var->rows[static_cast<size_t>(r)].size())) {
-        out = var->rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
-        return true;
-      }
     }
   }
   if (UninitializedIsZero()) {
@@ -92,8 +92,9 @@ void CVariableList::LoadFromStream(CStream& s) {
   size_t count = CheckedCount(s, ReadInt(s), 4 + kMinValueBytes + 4);
   items_.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    RVariable& var = items_.emplace_back();
-    var.id = ReadInt(s);
+    // A repeated id (only in damaged data) is found at its last entry, as
+    // a search from the last entry to the first would find it.
+    RVariable& var = Create(ReadInt(s));
     var.value = ReadValue(s);
     size_t rows = CheckedCount(s, ReadInt(s), 4);
     var.rows.resize(rows);

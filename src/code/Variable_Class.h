@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "code/Variable_Value.h"
@@ -31,7 +32,10 @@ public:
 
   void Clear();
   // A deep copy of `source` replaces the content.
-  void Assign(const CVariableList& source) { items_ = source.items_; }
+  void Assign(const CVariableList& source) {
+    items_ = source.items_;
+    index_ = source.index_;
+  }
 
   // Stores a copy of `value` at the combined index, creating the variable
   // and growing its arrays as needed (new places hold the zero value).
@@ -48,11 +52,45 @@ public:
   void LoadFromStream(CStream& s);
 
   // The variable with this id, or nothing.
-  const RVariable* Find(int32_t id) const;
+  const RVariable* Find(int32_t id) const {
+    uint32_t slot = static_cast<uint32_t>(id - kUserIdBase);
+    if (slot < index_.size()) {
+      int32_t at = index_[slot];
+      return at ? &items_[static_cast<size_t>(at - 1)] : nullptr;
+    }
+    return id < kUserIdBase ? FindSlow(id) : nullptr;
+  }
+  RVariable* Find(int32_t id) { return const_cast<RVariable*>(std::as_const(*this).Find(id)); }
+  // The variable with this id, created (holding the zero value) if needed.
+  RVariable& FindOrCreate(int32_t id) {
+    if (RVariable* v = Find(id)) return *v;
+    return Create(id);
+  }
+
+  // An element of a variable's arrays by combined index (0 is the plain
+  // value); nothing when it does not exist.
+  static const RValue* Element(const RVariable& v, int64_t index) {
+    if (index == 0) return &v.value;
+    if (index < 0) return nullptr;
+    uint64_t r = static_cast<uint64_t>(index / kArrayDimension), c = static_cast<uint64_t>(index % kArrayDimension);
+    if (r >= v.rows.size() || c >= v.rows[r].size()) return nullptr;
+    return &v.rows[r][c];
+  }
+  // The element, created with the arrays grown as needed. The index must
+  // lie within 0 to kMaxCombinedIndex.
+  static RValue& ElementForWrite(RVariable& v, int64_t index);
 
 private:
-  RVariable* FindMutable(int32_t id);
+  // User variables are numbered from this id on; they are found through
+  // `index_`, built-in numbers (stored under global. or local.) by search.
+  static constexpr int32_t kUserIdBase = 100000;
+  const RVariable* FindSlow(int32_t id) const;
+  RVariable& Create(int32_t id);
+
   std::vector<RVariable> items_;
+  // For each user variable number (id - 100000): 1 + its place in items_,
+  // or 0 when the list does not hold it.
+  std::vector<int32_t> index_;
 };
 
 constexpr int32_t kVariableListVersion = 440;

@@ -1,6 +1,8 @@
 // The back-end without a screen: what a window would show is written to
 // standard error, and windows exist only as far as the engine can tell.
+#include <cctype>
 #include <cstdio>
+#include <fstream>
 
 #include "platform/Platform_UI.h"
 
@@ -10,7 +12,8 @@ namespace {
 
 class CHeadlessUI final : public IPlatformUI {
 public:
-  explicit CHeadlessUI(std::function<void(std::string_view)> sink) : sink_(std::move(sink)) {}
+  CHeadlessUI(std::function<void(std::string_view)> sink, CAnswers answers)
+      : sink_(std::move(sink)), answers_(std::move(answers)) {}
 
   bool IsHeadless() const override { return true; }
 
@@ -19,7 +22,21 @@ public:
     height = 768;
   }
 
-  void ShowMessage(std::string_view text) override {
+  void ShowMessage(std::string_view text) override { Write(text); }
+
+  ErrorChoice ShowErrorDialog(std::string_view text, bool abortOnly) override {
+    Write(text);
+    std::optional<std::string> answer = answers_.Next();
+    if (abortOnly || (answer && Lower(*answer) == "abort")) return ErrorChoice::Abort;
+    return ErrorChoice::Ignore;
+  }
+
+  std::unique_ptr<ISplashWindow> OpenSplashWindow(const SplashStyle&) override { return nullptr; }
+
+  void ProcessMessages() override {}
+
+private:
+  void Write(std::string_view text) {
     std::string line = AnsiToTerminal(text);
     if (sink_) {
       sink_(line);
@@ -30,18 +47,48 @@ public:
     std::fflush(stderr);
   }
 
-  std::unique_ptr<ISplashWindow> OpenSplashWindow(const SplashStyle&) override { return nullptr; }
+  static std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }
 
-  void ProcessMessages() override {}
-
-private:
   std::function<void(std::string_view)> sink_;
+  CAnswers answers_;
 };
+
+IPlatformUI* g_ui = nullptr;
 
 }  // namespace
 
-std::unique_ptr<IPlatformUI> CreateHeadlessUI(std::function<void(std::string_view)> sink) {
-  return std::make_unique<CHeadlessUI>(std::move(sink));
+std::unique_ptr<IPlatformUI> CreateHeadlessUI(std::function<void(std::string_view)> sink, CAnswers answers) {
+  return std::make_unique<CHeadlessUI>(std::move(sink), std::move(answers));
+}
+
+IPlatformUI& UI() {
+  if (g_ui) return *g_ui;
+  static std::unique_ptr<IPlatformUI> fallback = CreateHeadlessUI();
+  return *fallback;
+}
+
+void SetUI(IPlatformUI* ui) { g_ui = ui; }
+
+bool CAnswers::Load(const std::string& path, CAnswers& out) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    lines.push_back(start == std::string::npos ? std::string() : line.substr(start));
+  }
+  out = CAnswers(std::move(lines));
+  return true;
+}
+
+std::optional<std::string> CAnswers::Next() {
+  if (next_ >= lines_.size()) return std::nullopt;
+  return lines_[next_++];
 }
 
 }  // namespace platform

@@ -114,6 +114,29 @@ public:
     }
   }
 
+  ErrorChoice ShowErrorDialog(std::string_view text, bool abortOnly) override {
+    std::string utf8 = AnsiToTerminal(text);
+    const SDL_MessageBoxButtonData both[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Abort"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "Ignore"},
+    };
+    const SDL_MessageBoxButtonData abortOnlyButton[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Abort"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_ERROR;
+    box.title = "Error";
+    box.message = utf8.c_str();
+    box.numbuttons = abortOnly ? 1 : 2;
+    box.buttons = abortOnly ? abortOnlyButton : both;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+      std::fprintf(stderr, "%s\n", utf8.c_str());
+      return abortOnly ? ErrorChoice::Abort : ErrorChoice::Ignore;
+    }
+    return (abortOnly || pressed == 0) ? ErrorChoice::Abort : ErrorChoice::Ignore;
+  }
+
   std::unique_ptr<ISplashWindow> OpenSplashWindow(const SplashStyle& style) override {
     const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR;
     SDL_Window* w = nullptr;
@@ -144,12 +167,13 @@ public:
 
 }  // namespace
 
-std::unique_ptr<IPlatformUI> CreatePlatformUI(bool headless, const std::function<void(std::string_view)>& note) {
-  if (headless) return CreateHeadlessUI();
+std::unique_ptr<IPlatformUI> CreatePlatformUI(bool headless, const std::function<void(std::string_view)>& note,
+                                              CAnswers answers) {
+  if (headless) return CreateHeadlessUI({}, std::move(answers));
   SDL_SetMainReady();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (note) note(std::string("no display could be opened (") + SDL_GetError() + "); running headless");
-    return CreateHeadlessUI();
+    return CreateHeadlessUI({}, std::move(answers));
   }
   return std::make_unique<CSDLUI>();
 }

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -50,6 +52,24 @@ public:
   virtual void Hide() = 0;
 };
 
+// The answers a person would give to the dialogs of a headless run, in
+// order: one line each, as given with --answers.
+class CAnswers {
+public:
+  CAnswers() = default;
+  explicit CAnswers(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  // Reads one answer a line; false when the file cannot be read.
+  static bool Load(const std::string& path, CAnswers& out);
+  // The next answer, or nothing when all have been used.
+  std::optional<std::string> Next();
+
+private:
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
+};
+
+enum class ErrorChoice { Abort, Ignore };
+
 class IPlatformUI {
 public:
   virtual ~IPlatformUI() = default;
@@ -66,16 +86,28 @@ public:
   // Lets pending window messages run so that windows repaint and stay
   // responsive during long work.
   virtual void ProcessMessages() = 0;
+  // A modal error dialog titled "Error" with the buttons Abort and Ignore,
+  // or Abort alone. Headless, the text goes to standard error and the
+  // answer is the next of the given answers ("abort" or "ignore"), Ignore
+  // when none is left.
+  virtual ErrorChoice ShowErrorDialog(std::string_view text, bool abortOnly) = 0;
 };
+
+// The desktop of this run, for the parts of the runner that show dialogs
+// from deep inside the game (run-time errors, messages of functions).
+// Without one set, a headless desktop that writes to standard error.
+IPlatformUI& UI();
+void SetUI(IPlatformUI* ui);
 
 // The windowed back-end when a display can be opened and `headless` is
 // false; the headless back-end otherwise. `note` receives a line for the
 // user when a display was wanted but none could be opened.
-std::unique_ptr<IPlatformUI> CreatePlatformUI(bool headless, const std::function<void(std::string_view)>& note);
+std::unique_ptr<IPlatformUI> CreatePlatformUI(bool headless, const std::function<void(std::string_view)>& note,
+                                              CAnswers answers = {});
 
 // The headless back-end, writing messages to `sink` (standard error when
 // the sink is empty).
-std::unique_ptr<IPlatformUI> CreateHeadlessUI(std::function<void(std::string_view)> sink = {});
+std::unique_ptr<IPlatformUI> CreateHeadlessUI(std::function<void(std::string_view)> sink = {}, CAnswers answers = {});
 
 // Converts Windows-1252 text to UTF-8.
 std::string AnsiToUtf8(std::string_view text);

@@ -10,6 +10,7 @@
 #include "runner/Runner_Load.h"
 #include "runner/Runner_Main.h"
 #include "runner/Runner_Options.h"
+#include "runner/Runner_Registry.h"
 #include "runner/Support_File.h"
 
 int main(int argc, char** argv) {
@@ -20,9 +21,16 @@ int main(int argc, char** argv) {
     case ParseResult::ExitUsageError: return 2;
   }
   random_gen::SetFixedSeed(g_Options.seed);
+  platform::CAnswers answers;
+  if (!g_Options.answersFile.empty() && !platform::CAnswers::Load(g_Options.answersFile, answers)) {
+    std::fprintf(stderr, "korvane: cannot read the answers in %s\n", g_Options.answersFile.c_str());
+    return 2;
+  }
+  RegisterBuiltins();
 
   std::string game = g_Options.gameFile;
-  if (game.empty()) {
+  const bool runCode = !g_Options.runCodeFile.empty();
+  if (game.empty() && !runCode) {
     // A runner with no game appended has nothing to play: say how to use it
     // instead of reading its own code as a game.
     game = platform::ExecutablePath();
@@ -36,11 +44,15 @@ int main(int argc, char** argv) {
 
   bool tempDirMade = CreateTempDir();
   auto note = [](std::string_view line) { std::fprintf(stderr, "korvane: %.*s\n", static_cast<int>(line.size()), line.data()); };
-  std::unique_ptr<platform::IPlatformUI> ui = platform::CreatePlatformUI(g_Options.headless, note);
+  std::unique_ptr<platform::IPlatformUI> ui =
+      platform::CreatePlatformUI(g_Options.headless, note, std::move(answers));
+  platform::SetUI(ui.get());
   if (!tempDirMade) ui->ShowMessage(msg::kTempDirFailed);
 
-  int status = RunGame(game, *ui, g_Options.verbose);
+  int status = runCode ? RunCodeFile(g_Options.runCodeFile, game, *ui, g_Options.verbose)
+                       : RunGame(game, *ui, g_Options.verbose);
 
+  platform::SetUI(nullptr);
   ui.reset();
   DeleteTempDir();
   return status;

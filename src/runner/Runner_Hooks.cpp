@@ -24,9 +24,6 @@ bool ReadBackgroundSection(CStream& s) {
 bool ReadPathSection(CStream& s) {
   return ReadResourceSection(s, format::kPathSectionVersion, NoRecordReader);
 }
-bool ReadScriptSection(CStream& s) {
-  return ReadResourceSection(s, format::kScriptSectionVersion, NoRecordReader);
-}
 bool ReadFontSection(CStream& s) {
   return ReadResourceSection(s, format::kFontSectionVersion, NoRecordReader);
 }
@@ -41,9 +38,7 @@ bool ReadRoomSection(CStream& s) {
   return ReadResourceSection(s, format::kRoomSectionVersion, NoRecordReader) && ReadRoomCounters(s);
 }
 
-bool DefineGameConstants() { return true; }
 bool CompileTimeLines() { return true; }
-bool CompileScripts() { return true; }
 bool CompileObjects() { return true; }
 
 void StartSoundSystem() {}

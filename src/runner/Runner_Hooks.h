@@ -14,17 +14,14 @@ bool ReadSoundSection(CStream& s);
 bool ReadSpriteSection(CStream& s);
 bool ReadBackgroundSection(CStream& s);
 bool ReadPathSection(CStream& s);
-bool ReadScriptSection(CStream& s);
 bool ReadFontSection(CStream& s);
 bool ReadTimeLineSection(CStream& s);
 bool ReadObjectSection(CStream& s);
 bool ReadRoomSection(CStream& s);
 
-// Compiling and preparing. Without the language there is nothing to compile:
-// the game can hold no code yet, as the sections above stay empty.
-bool DefineGameConstants();
+// Compiling the actions of time lines and objects, whose records are not
+// readable yet: their tables stay empty, so there is nothing to compile.
 bool CompileTimeLines();
-bool CompileScripts();
 bool CompileObjects();
 
 // Sound: starting the sound system, the master volume, preparing sounds.

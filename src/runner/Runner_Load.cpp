@@ -4,6 +4,7 @@
 #include "platform/Platform_UI.h"
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
+#include "resources/Script_Main.h"
 #include "runner/Help_Main.h"
 #include "runner/Runner_Form.h"
 #include "runner/Runner_Format.h"
@@ -82,7 +83,7 @@ constexpr SectionStep kSections[] = {
     {10, "Loading sprites", hooks::ReadSpriteSection},
     {23, "Loading backgrounds", hooks::ReadBackgroundSection},
     {30, "Loading paths", hooks::ReadPathSection},
-    {32, "Loading scripts", hooks::ReadScriptSection},
+    {32, "Loading scripts", ReadScriptSection},
     {34, "Loading fonts", hooks::ReadFontSection},
     {36, "Loading time lines", hooks::ReadTimeLineSection},
     {38, "Loading objects", hooks::ReadObjectSection},

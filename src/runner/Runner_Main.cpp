@@ -1,6 +1,16 @@
 #include "runner/Runner_Main.h"
 
+#include <cstdio>
+#include <vector>
+
+#include "code/Code_Constant.h"
+#include "code/Code_Error.h"
+#include "code/Code_Exec.h"
+#include "code/Code_Function.h"
+#include "code/Code_Main.h"
+#include "debug/Debug_Info.h"
 #include "platform/Platform_File.h"
+#include "run/Instance_Class.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_UI.h"
 #include "runner/Runner_Form.h"
@@ -22,11 +32,11 @@ bool CompileAndPrepare(platform::IPlatformUI& ui, TLoadForm& form) {
     return false;
   };
   SetPriority();
-  if (!hooks::DefineGameConstants()) return fail(msg::kConstantsFailed);
+  if (!DefineGameConstants()) return fail(msg::kConstantsFailed);
   form.Progress(50, "Compiling time line actions");
   if (!hooks::CompileTimeLines()) return fail(msg::kTimeLinesFailed);
   form.Progress(60, "Compiling scripts");
-  if (!hooks::CompileScripts()) return fail(msg::kScriptsFailed);
+  if (!CompileScripts()) return fail(msg::kScriptsFailed);
   form.Progress(70, "Compiling object actions");
   if (!hooks::CompileObjects()) return fail(msg::kObjectsFailed);
   form.Progress(80, "Preparing sounds");
@@ -53,8 +63,10 @@ void ShutDown() {
     for (const std::string& path : g_Container.extractedFiles) platform::RemoveFile(path);
 }
 
-int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose) {
-  TLoadForm form(ui, verbose);
+namespace {
+
+// Loads the game and prepares it; false after a failure was shown.
+bool StartGame(const std::string& path, platform::IPlatformUI& ui, TLoadForm& form) {
   CLoadContext ctx{ui, form};
   bool loaded = false;
   try {
@@ -65,10 +77,21 @@ int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose) {
   }
   // A failed start ends the program at once: the loading form stays up
   // until then and the extracted files stay on disk.
-  if (!loaded) return 1;
-
+  if (!loaded) return false;
   try {
-    if (!CompileAndPrepare(ui, form)) return 1;
+    return CompileAndPrepare(ui, form);
+  } catch (...) {
+    ui.ShowMessage(msg::kUnexpected);
+    return false;
+  }
+}
+
+}  // namespace
+
+int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose) {
+  TLoadForm form(ui, verbose);
+  if (!StartGame(path, ui, form)) return 1;
+  try {
     if (g_Game.debugMode) hooks::ShowDebugWindow();
     hooks::RunMainLoop();
   } catch (...) {
@@ -77,4 +100,34 @@ int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose) {
   }
   ShutDown();
   return 0;
+}
+
+int RunCodeFile(const std::string& codePath, const std::string& gamePath, platform::IPlatformUI& ui, bool verbose) {
+  std::vector<uint8_t> bytes;
+  if (!platform::ReadWholeFile(codePath, bytes)) {
+    std::fprintf(stderr, "korvane: cannot read %s\n", codePath.c_str());
+    return 2;
+  }
+  TLoadForm form(ui, verbose);
+  if (!gamePath.empty() && !StartGame(gamePath, ui, form)) return 1;
+  int status = 1;
+  try {
+    CCode code(std::string(bytes.begin(), bytes.end()), false);
+    if (!code.Compile()) {
+      ShowError("COMPILATION ERROR in code\r" + ErrorMessage(), true);
+    } else {
+      CInstance temporary(0, 0, 0.0, 0.0);
+      RValue result;
+      if (ExecuteAndReport(&temporary, &temporary, code, result)) {
+        std::string line = ValueText(result) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        status = 0;
+      }
+    }
+  } catch (...) {
+    ui.ShowMessage(msg::kUnexpected);
+    status = 1;
+  }
+  if (!gamePath.empty()) ShutDown();
+  return status;
 }

@@ -30,3 +30,7 @@ void ShutDown();
 // The whole run of a game file (`path`, or the runner's own executable when
 // empty): the exit status of the program.
 int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose);
+// Compiles the program in `codePath` and runs it with a temporary instance,
+// after loading the game at `gamePath` when one is given; prints the value
+// the run leaves. The exit status of the program.
+int RunCodeFile(const std::string& codePath, const std::string& gamePath, platform::IPlatformUI& ui, bool verbose);

@@ -17,6 +17,11 @@ constexpr const char* kUsage =
     "  --steps N      end the game after N steps\n"
     "  --fast         run the steps without waiting for their time\n"
     "  --seed N       fix the seed of the random generator\n"
+    "  --answers FILE answer the dialogs of a headless run from FILE, one\n"
+    "                 answer a line (abort or ignore for error dialogs)\n"
+    "  --run-code FILE  compile FILE as a program, run it with a temporary\n"
+    "                 instance and print the value it leaves; with GAME, its\n"
+    "                 scripts and constants are there to use\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
 
@@ -67,6 +72,9 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptio
       int64_t v;
       if (!value(v) || v < 0) return UsageError("--steps needs a whole number of 0 or more");
       out.steps = v;
+    } else if (a == "--answers" || a == "--run-code") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
+      (a == "--answers" ? out.answersFile : out.runCodeFile) = args[++i];
     } else if (a == "--seed") {
       int64_t v;
       if (!value(v) || v < INT32_MIN || v > UINT32_MAX)

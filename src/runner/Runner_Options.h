@@ -13,6 +13,8 @@ struct RunnerOptions {
   std::optional<int64_t> steps;    // end the game after this many steps
   bool fast = false;               // run steps without waiting
   std::optional<uint32_t> seed;    // fixed seed of the random generator
+  std::string answersFile;         // answers to the dialogs of a headless run
+  std::string runCodeFile;         // run this program text instead of the game
 };
 
 // The options of this run; set once by the program entry.

@@ -24,3 +24,10 @@ inline int32_t RoundToInt32(double v) {
   if (r < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(r);
 }
+
+#include <string>
+
+// A real in fixed notation with `decimals` decimals, rounded to at most
+// `precision` significant digits (the places beyond them are zeros). A
+// number with more integer digits than that is written with an exponent.
+std::string FormatFixed(double value, int decimals, int precision = 10);

@@ -1,0 +1,42 @@
+// Errors of the language and of the engine's functions: recorded with their
+// place in the code, shown with the event and action they happened in,
+// logged to "game_errors.log", and fatal when the game's settings say so.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "code/Variable_Value.h"
+
+class CCode;
+
+// The process-wide error state.
+struct CErrorState {
+  bool recorded = false;   // the first error of a compile or run is recorded
+  std::string message;     // its text
+  RString errorLast;       // error_last: the text of the last error shown
+  bool errorOccurred = false;
+  bool logStarted = false;  // the log was opened once in this run of the program
+  bool aborted = false;     // an error ended the game; never cleared
+};
+extern CErrorState g_Error;
+
+// Records `message` at the 1-based character `pos` of the code's text,
+// unless an error is recorded already.
+void RecordError(const CCode& code, int32_t pos, std::string_view message);
+// The same for code known only by its text and kind (1 program, 2 or 3
+// expression).
+void RecordError(std::string_view text, int32_t codeKind, int32_t pos, std::string_view message);
+void ClearErrorFlag();
+// The recorded message.
+const std::string& ErrorMessage();
+
+// Shows an error of the running game with the running event and action.
+void ShowRuntimeError(std::string_view message, bool fatal);
+// The final step: the dialog, the log, error_last and error_occurred, and
+// ending the game on an abort.
+void ShowError(std::string_view text, bool abort);
+
+// The texts of the error display, exposed for the tests.
+std::string FormatRecordedError(std::string_view text, int32_t codeKind, int32_t pos, std::string_view message);
+std::string FormatRuntimeError(std::string_view message, bool fatal);

@@ -1,0 +1,55 @@
+// Built-in functions and scripts: the function table, the 16 argument
+// slots, calls, and compiling the scripts at start-up.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "code/Variable_Value.h"
+
+class CInstance;
+
+// A built-in function: it reads its evaluated arguments (16 values, the
+// unused ones zero), overwrites the result (a fresh real 0) and never fails
+// the calling code: problems go to the run-time error display.
+using BuiltinFunction = void (*)(CInstance* self, CInstance* other, int32_t argc, RValue& result, RValue* args);
+
+constexpr int32_t kMaxArguments = 16;
+// Any number of arguments from 0 to 16.
+constexpr int32_t kAnyArgumentCount = -1;
+
+// Appends an entry and returns its id. Names are cut to 64 characters.
+int32_t RegisterFunction(std::string_view name, BuiltinFunction handler, int32_t argCount);
+// Built-in functions first (exact names), then scripts (their index +
+// 100000); nothing when neither has the name.
+std::optional<int32_t> FindFunction(std::string_view name);
+// The entry's argument count, or -100 for an id outside the table.
+int32_t FunctionArgCount(int32_t id);
+const std::string& FunctionName(int32_t id);
+int32_t FunctionCount();
+BuiltinFunction FunctionHandler(int32_t id);
+
+// The argument slots of scripts, read and written through argument0 to
+// argument15 and argument[]. `g_ArgumentsUsed` is one past the highest slot
+// that may hold something other than the zero value, so that a call saves
+// and clears only what was touched.
+extern RValue g_Arguments[kMaxArguments];
+extern int32_t g_ArgumentsUsed;
+// Writes a slot (0 to 15).
+void SetArgument(int32_t slot, const RValue& value);
+
+bool ScriptExists(int64_t index);
+const std::string& ScriptName(int64_t index);
+// Calls script `index` with `count` arguments for self and other; the
+// script's value goes to `result` ("ERROR" after a failure, whose message
+// is then recorded with an "In script" prefix). False for no such script
+// (nothing recorded) and for a failed run.
+bool CallScript(int64_t index, CInstance* self, CInstance* other, RValue& result, const RValue* args, int32_t count);
+
+// Compiles every script; the first failure is shown as a fatal error.
+bool CompileScripts();
+
+// Registers script_execute and the variable functions.
+void RegisterCodeFunctions();

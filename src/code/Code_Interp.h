@@ -1,0 +1,70 @@
+// What the interpreter's units share: the context of one run of a code
+// tree, and the walk itself.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "code/Code_Main.h"
+#include "code/Variable_Class.h"
+#include "code/Variable_Value.h"
+
+class CInstance;
+
+// The statuses of statements.
+constexpr int32_t ST_NORMAL = 0;
+constexpr int32_t ST_ERROR = -1;
+constexpr int32_t ST_EXIT = -2;
+constexpr int32_t ST_BREAK = -3;
+constexpr int32_t ST_CONTINUE = -4;
+
+// The variables declared with `var` in one run: a slot for each name the
+// code uses as a local, and a list for others reached through `local.`
+// with an owner computed at run time. Frames are pooled, so that a run
+// does not allocate for them.
+struct CLocalFrame {
+  static constexpr int32_t kUnassigned = -1;
+  std::vector<RVariable> slots;  // id kUnassigned until the slot is assigned
+  CVariableList extra;
+  bool dirtyExtra = false;
+};
+
+// One run of a code tree.
+struct CRun {
+  CInstance* self = nullptr;
+  CInstance* other = nullptr;
+  const CCode* code = nullptr;
+  CLocalFrame* locals = nullptr;  // made at the first assignment to a local
+};
+
+// Evaluates an expression node into `out`; false after an error was
+// recorded.
+bool Evaluate(CRun& run, const RToken& node, RValue& out);
+// Runs a statement node; returns its status.
+int32_t ExecuteStatement(CRun& run, const RToken& node, RValue& result);
+
+// Variables (Code_Variable.cpp).
+struct VarRef {
+  int32_t owner = 0;
+  int32_t id = 0;
+  int64_t index = 0;
+  int32_t slot = -1;  // `var` slot of the running code, when there is one
+};
+// Works out owner and combined index of a variable node, evaluating its
+// owner and index children; false after an error was recorded.
+bool ResolveVariable(CRun& run, const RToken& node, VarRef& ref);
+// Reads and writes a target without recording anything: false when there
+// is nothing to read, or when the write is refused.
+bool ReadVariable(CRun& run, const VarRef& ref, RValue& out);
+bool WriteVariable(CRun& run, const VarRef& ref, const RValue& value);
+// A read that failed: the zero value when unset variables read as 0,
+// otherwise "Unknown variable ..." recorded at the node.
+bool ReadFailed(CRun& run, const RToken& node, int64_t index, RValue& out);
+// Evaluates a variable node of any shape into `out`.
+bool EvaluateVariable(CRun& run, const RToken& node, RValue& out);
+// The local frame of the run, made when missing.
+CLocalFrame& LocalsForWrite(CRun& run);
+void ReleaseLocals(CRun& run);
+
+// Calls (Code_Function.cpp).
+bool CallFunction(CRun& run, const RToken& node, RValue& target);

@@ -1,0 +1,54 @@
+// The operations of code-tree nodes as the interpreter dispatches them. A
+// node's kind says what it is; its operation also says which of the
+// variants of that kind it is (a variable of self, a local slot, a sum of
+// two reals...), worked out once when the code is compiled.
+#pragma once
+
+#include <cstdint>
+
+enum Op : uint16_t {
+  // Expressions.
+  X_CONST,
+  X_CALL_BUILTIN,
+  X_CALL_SCRIPT,
+  X_VAR_SELF,      // simple variable of self: a user variable
+  X_VAR_OTHER,     // simple variable of other: a user variable
+  X_VAR_GLOBAL,    // simple global variable
+  X_VAR_LOCAL,     // simple `var` variable with a slot
+  X_VAR_ARGUMENT,  // argument0 to argument15 of self or other: slot = the number
+  X_VAR_BUILTIN,   // simple built-in variable of self or other
+  X_VAR,           // any other variable: owner and indices evaluated at run time
+  X_NOT,
+  X_NEG,
+  X_UNARY,
+  X_ADD,
+  X_SUB,
+  X_MUL,
+  X_DIV_REAL,
+  X_LESS,
+  X_LESS_EQUAL,
+  X_GREATER,
+  X_GREATER_EQUAL,
+  X_EQUAL,
+  X_NOT_EQUAL,
+  X_BINARY,
+  // Statements.
+  S_BLOCK,
+  S_ASSIGN,
+  S_IF,
+  S_WHILE,
+  S_DO,
+  S_FOR,
+  S_REPEAT,
+  S_EXIT,
+  S_BREAK,
+  S_CONTINUE,
+  S_WITH,
+  S_RETURN,
+  S_SWITCH,
+  S_CASE,
+  S_DEFAULT,
+  S_VAR,
+  S_EMPTY,
+  S_EMPTY_PROGRAM,
+};

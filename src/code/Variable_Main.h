@@ -1,0 +1,43 @@
+// Variable names and numbers, and the table of built-in variables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "code/Variable_Value.h"
+
+class CInstance;
+
+// Built-in variables are numbered by their place in the table (below 500);
+// user variables from 100000 on, by the order their names are first seen.
+constexpr int32_t kUserVariableBase = 100000;
+constexpr int32_t kMaxBuiltinVariableId = 9999;
+constexpr int32_t kMaxBuiltinVariables = 500;
+
+// A getter writes the value at a combined index; a setter takes the field
+// it needs from the value and answers false when it refuses it. Variables
+// not tied to an instance ignore the instance.
+using BuiltinGetter = void (*)(CInstance* instance, int64_t index, RValue& out);
+using BuiltinSetter = bool (*)(CInstance* instance, int64_t index, const RValue& value);
+
+struct RBuiltinVariable {
+  std::string name;
+  BuiltinGetter get = nullptr;
+  BuiltinSetter set = nullptr;  // none: read-only
+};
+
+// Appends an entry; shows "INTERNAL ERROR: Adding too many variables" when
+// the table is full.
+void RegisterBuiltinVariable(std::string_view name, BuiltinGetter get, BuiltinSetter set);
+// The table index of a built-in name, or -1.
+int32_t FindBuiltinVariable(std::string_view name);
+// The entry of a built-in number, or nothing.
+const RBuiltinVariable* BuiltinVariable(int32_t id);
+int32_t BuiltinVariableCount();
+
+// The number of a name: the built-in index, or the user number (made for a
+// new name).
+int32_t VariableId(std::string_view name);
+// The name of a number, for messages.
+std::string VariableName(int32_t id);

@@ -1,0 +1,14 @@
+#include "runner/Runner_Registry.h"
+
+#include "code/Code_Constant.h"
+#include "code/Code_Function.h"
+#include "code/Variable_BuiltIn.h"
+
+void RegisterBuiltins() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  DefineBuiltinConstants();
+  RegisterBuiltinVariables();
+  RegisterCodeFunctions();
+}
