@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   CBitmap32 image(4, 3);
   rich.settings.barBackImage = EncodeBMP(image, false);
   rich.settings.loadingImage = EncodeBMP(image, true);
-  rich.sections[pack::kSprites].emptySlots = 2;
+  rich.sections[pack::kSprites].slots.resize(2);
+  rich.sections[pack::kScripts].slots = {pack::Resource{"scr_add", "return argument0 + argument1;"}, std::nullopt};
   rich.information.text = "{\\rtf1 x}";
   rich.libraryInitCode = {"a = 1;"};
   rich.roomOrder = {0, 1, 2};

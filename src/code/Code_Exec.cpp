@@ -39,121 +39,163 @@ bool Binary(CRun& run, const RToken& node, RValue& out, RealOp realOp) {
   return ApplyBinary(*run.code, node.children[1].pos, node.id, right, out);
 }
 
-// A comparison of two reals through their difference; the result keeps the
-// left operand's text.
-template <class Test>
-bool Compare(CRun& run, const RToken& node, RValue& out, Test test) {
-  return Binary(run, node, out, [test](RValue& l, double r) { l.real = test(l.real - r) ? 1.0 : 0.0; });
+// The same with a real constant on the right, kept in the node's value.
+template <class RealOp>
+bool BinaryConstant(CRun& run, const RToken& node, RValue& out, RealOp realOp) {
+  if (!Evaluate(run, node.children[0], out)) return false;
+  if (out.kind == VALUE_REAL) {
+    realOp(out, node.value.real);
+    return true;
+  }
+  return ApplyBinary(*run.code, node.children[1].pos, node.id, node.value, out);
 }
+
+// Comparisons of two reals go through their difference; the result keeps
+// the left operand's text.
+template <class Test>
+constexpr auto Comparison(Test test) {
+  return [test](RValue& l, double r) { l.real = test(l.real - r) ? 1.0 : 0.0; };
+}
+
+constexpr auto kLess = [](double d) { return d < 0; };
+constexpr auto kLessEqual = [](double d) { return d <= 0; };
+constexpr auto kGreater = [](double d) { return d > 0; };
+constexpr auto kGreaterEqual = [](double d) { return d >= 0; };
+constexpr auto kEqual = [](double d) { return d == 0; };
+constexpr auto kNotEqual = [](double d) { return !(d == 0); };
+constexpr auto kAdd = [](RValue& l, double r) { l.real += r; };
+constexpr auto kSub = [](RValue& l, double r) { l.real -= r; };
+constexpr auto kMul = [](RValue& l, double r) { l.real *= r; };
 
 }  // namespace
 
-bool Evaluate(CRun& run, const RToken& node, RValue& out) {
-  switch (node.op) {
-    case X_CONST:
-      out = node.value;
-      return true;
-    case X_VAR_SELF:
-      if (const RVariable* v = run.self->variables.Find(node.id)) {
-        out = v->value;
-        return true;
-      }
-      return ReadFailed(run, node, 0, out);
-    case X_VAR_LOCAL:
-      if (run.locals) {
-        const RVariable& v = run.locals->slots[static_cast<size_t>(node.slot)];
-        if (v.id != CLocalFrame::kUnassigned) {
-          out = v.value;
-          return true;
-        }
-      }
-      return ReadFailed(run, node, 0, out);
-    case X_VAR_ARGUMENT:
-      out = g_Arguments[node.slot];
-      return true;
-    case X_VAR_GLOBAL:
-      if (const RVariable* v = g_GlobalVariables.Find(node.id)) {
-        out = v->value;
-        return true;
-      }
-      return ReadFailed(run, node, 0, out);
-    case X_VAR_OTHER:
-      if (const RVariable* v = run.other->variables.Find(node.id)) {
-        out = v->value;
-        return true;
-      }
-      return ReadFailed(run, node, 0, out);
-    case X_VAR_BUILTIN: {
-      const RBuiltinVariable* v = BuiltinVariable(node.id);
-      if (!v || !v->get) return ReadFailed(run, node, 0, out);
-      v->get(node.owner == OWNER_OTHER ? run.other : run.self, 0, out);
-      return true;
-    }
-    case X_VAR:
-      return EvaluateVariable(run, node, out);
-    case X_CALL_BUILTIN:
-    case X_CALL_SCRIPT:
-      if (TooDeep(run, node)) return false;
-      return CallFunction(run, node, out);
-    case X_NOT:
-    case X_NEG:
-    case X_UNARY: {
-      if (TooDeep(run, node)) return false;
-      const RToken& operand = node.children[0];
-      if (!Evaluate(run, operand, out)) return false;
-      if (out.kind == VALUE_REAL) {
-        if (node.op == X_NEG) {
-          out.real = -out.real;
-          return true;
-        }
-        if (node.op == X_NOT) {
-          out.real = out.real < 0.5 ? 1.0 : 0.0;
-          return true;
-        }
-      }
-      return ApplyUnary(*run.code, operand.pos, node.id, out);
-    }
-    case X_ADD:
-      if (TooDeep(run, node)) return false;
-      return Binary(run, node, out, [](RValue& l, double r) { l.real += r; });
-    case X_SUB:
-      if (TooDeep(run, node)) return false;
-      return Binary(run, node, out, [](RValue& l, double r) { l.real -= r; });
-    case X_MUL:
-      if (TooDeep(run, node)) return false;
-      return Binary(run, node, out, [](RValue& l, double r) { l.real *= r; });
-    case X_LESS:
-      if (TooDeep(run, node)) return false;
-      return Compare(run, node, out, [](double d) { return d < 0; });
-    case X_LESS_EQUAL:
-      if (TooDeep(run, node)) return false;
-      return Compare(run, node, out, [](double d) { return d <= 0; });
-    case X_GREATER:
-      if (TooDeep(run, node)) return false;
-      return Compare(run, node, out, [](double d) { return d > 0; });
-    case X_GREATER_EQUAL:
-      if (TooDeep(run, node)) return false;
-      return Compare(run, node, out, [](double d) { return d >= 0; });
-    case X_EQUAL:
-      if (TooDeep(run, node)) return false;
-      return Compare(run, node, out, [](double d) { return d == 0; });
-    case X_NOT_EQUAL:
-      if (TooDeep(run, node)) return false;
-      return Compare(run, node, out, [](double d) { return !(d == 0); });
-    case X_DIV_REAL:
-    case X_BINARY: {
-      if (TooDeep(run, node)) return false;
-      if (!Evaluate(run, node.children[0], out)) return false;
-      RValue right;
-      if (!Evaluate(run, node.children[1], right)) return false;
-      return ApplyBinary(*run.code, node.children[1].pos, node.id, right, out);
-    }
-    default:
-      // Statement nodes never stand where a value is expected.
-      RecordError(*run.code, node.pos, "Unexpected symbol in expression.");
-      return false;
-  }
+namespace {
+
+bool EvalConst(CRun&, const RToken& node, RValue& out) {
+  out = node.value;
+  return true;
 }
+
+bool EvalVarSelf(CRun& run, const RToken& node, RValue& out) {
+  if (const RVariable* v = run.self->variables.Find(node.id)) {
+    out = v->value;
+    return true;
+  }
+  return ReadFailed(run, node, 0, out);
+}
+
+bool EvalVarOther(CRun& run, const RToken& node, RValue& out) {
+  if (const RVariable* v = run.other->variables.Find(node.id)) {
+    out = v->value;
+    return true;
+  }
+  return ReadFailed(run, node, 0, out);
+}
+
+bool EvalVarLocal(CRun& run, const RToken& node, RValue& out) {
+  if (run.locals) {
+    const RVariable& v = run.locals->slots[static_cast<size_t>(node.slot)];
+    if (v.id != CLocalFrame::kUnassigned) {
+      out = v.value;
+      return true;
+    }
+  }
+  return ReadFailed(run, node, 0, out);
+}
+
+bool EvalVarArgument(CRun&, const RToken& node, RValue& out) {
+  out = g_Arguments[node.slot];
+  return true;
+}
+
+bool EvalVarGlobal(CRun& run, const RToken& node, RValue& out) {
+  if (const RVariable* v = g_GlobalVariables.Find(node.id)) {
+    out = v->value;
+    return true;
+  }
+  return ReadFailed(run, node, 0, out);
+}
+
+bool EvalVarBuiltin(CRun& run, const RToken& node, RValue& out) {
+  const RBuiltinVariable* v = BuiltinVariable(node.id);
+  if (!v || !v->get) return ReadFailed(run, node, 0, out);
+  v->get(node.owner == OWNER_OTHER ? run.other : run.self, 0, out);
+  return true;
+}
+
+bool EvalVar(CRun& run, const RToken& node, RValue& out) { return EvaluateVariable(run, node, out); }
+
+bool EvalCall(CRun& run, const RToken& node, RValue& out) {
+  return !TooDeep(run, node) && CallFunction(run, node, out);
+}
+
+bool EvalUnary(CRun& run, const RToken& node, RValue& out) {
+  if (TooDeep(run, node)) return false;
+  const RToken& operand = node.children[0];
+  if (!Evaluate(run, operand, out)) return false;
+  return ApplyUnary(*run.code, operand.pos, node.id, out);
+}
+
+bool EvalNeg(CRun& run, const RToken& node, RValue& out) {
+  if (TooDeep(run, node)) return false;
+  const RToken& operand = node.children[0];
+  if (!Evaluate(run, operand, out)) return false;
+  if (out.kind == VALUE_REAL) {
+    out.real = -out.real;
+    return true;
+  }
+  return ApplyUnary(*run.code, operand.pos, node.id, out);
+}
+
+bool EvalNot(CRun& run, const RToken& node, RValue& out) {
+  if (TooDeep(run, node)) return false;
+  const RToken& operand = node.children[0];
+  if (!Evaluate(run, operand, out)) return false;
+  if (out.kind == VALUE_REAL) {
+    out.real = out.real < 0.5 ? 1.0 : 0.0;
+    return true;
+  }
+  return ApplyUnary(*run.code, operand.pos, node.id, out);
+}
+
+template <auto RealOp>
+bool EvalBinary(CRun& run, const RToken& node, RValue& out) {
+  return !TooDeep(run, node) && Binary(run, node, out, RealOp);
+}
+
+template <auto RealOp>
+bool EvalBinaryConstant(CRun& run, const RToken& node, RValue& out) {
+  return !TooDeep(run, node) && BinaryConstant(run, node, out, RealOp);
+}
+
+bool EvalBinaryConstantGeneric(CRun& run, const RToken& node, RValue& out) {
+  if (TooDeep(run, node)) return false;
+  if (!Evaluate(run, node.children[0], out)) return false;
+  return ApplyBinary(*run.code, node.children[1].pos, node.id, node.value, out);
+}
+
+bool EvalGeneric(CRun& run, const RToken& node, RValue& out) {
+  if (TooDeep(run, node)) return false;
+  if (!Evaluate(run, node.children[0], out)) return false;
+  RValue right;
+  if (!Evaluate(run, node.children[1], right)) return false;
+  return ApplyBinary(*run.code, node.children[1].pos, node.id, right, out);
+}
+
+// Statement nodes never stand where a value is expected.
+bool EvalStatement(CRun& run, const RToken& node, RValue&) {
+  RecordError(*run.code, node.pos, "Unexpected symbol in expression.");
+  return false;
+}
+
+constexpr auto kLessOp = Comparison(kLess);
+constexpr auto kLessEqualOp = Comparison(kLessEqual);
+constexpr auto kGreaterOp = Comparison(kGreater);
+constexpr auto kGreaterEqualOp = Comparison(kGreaterEqual);
+constexpr auto kEqualOp = Comparison(kEqual);
+constexpr auto kNotEqualOp = Comparison(kNotEqual);
+
+}  // namespace
 
 namespace {
 
@@ -194,6 +236,122 @@ int32_t Assign(CRun& run, const RToken& node, RValue& result) {
     RecordError(*run.code, node.pos, "Cannot assign to the variable");
     return ST_ERROR;
   }
+  return ST_NORMAL;
+}
+
+// The operator of a compound assignment.
+int32_t CompoundOperator(int32_t assignment) {
+  switch (assignment) {
+    case TK_SUB_ASSIGN: return TK_MINUS;
+    case TK_MUL_ASSIGN: return TK_TIMES;
+    case TK_DIV_ASSIGN: return TK_SLASH;
+    case TK_OR_ASSIGN: return TK_BIT_OR;
+    case TK_AND_ASSIGN: return TK_BIT_AND;
+    case TK_XOR_ASSIGN: return TK_BIT_XOR;
+    default: return TK_PLUS;
+  }
+}
+
+// The stored value of a simple `var` slot (Local) or user variable of self;
+// nothing when it holds none.
+template <bool Local>
+RValue* Stored(CRun& run, const RToken& target) {
+  if constexpr (Local) {
+    if (!run.locals) return nullptr;
+    RVariable& v = run.locals->slots[static_cast<size_t>(target.slot)];
+    return v.id != CLocalFrame::kUnassigned ? &v.value : nullptr;
+  } else {
+    RVariable* v = run.self->variables.Find(target.id);
+    return v ? &v->value : nullptr;
+  }
+}
+
+// The same variable's storage for a write, made if needed.
+template <bool Local>
+RValue& Place(CRun& run, const RToken& target) {
+  if constexpr (Local) {
+    RVariable& v = LocalsForWrite(run).slots[static_cast<size_t>(target.slot)];
+    v.id = target.id;
+    return v.value;
+  } else {
+    return run.self->variables.FindOrCreate(target.id).value;
+  }
+}
+
+// `place` += `value` for two strings: the text grows in place when the
+// variable holds the only reference to it. The run's result, which may
+// hold another reference from the statement before, is let go first; it
+// takes the new value in any case.
+void AppendString(RValue& place, const RValue& value, RValue& result) {
+  result = RValue();
+  place.str.Append(value.str.View());
+  result = place;
+}
+
+// Assignment to a simple `var` slot or user variable of self: the same
+// steps as the general assignment, on the variable's storage directly.
+template <bool Local>
+int32_t ExecAssignSimple(CRun& run, const RToken& node, RValue& result) {
+  if (TooDeep(run, node)) return ST_ERROR;
+  const RToken& target = node.children[0];
+  RValue value;
+  if (!Evaluate(run, node.children[1], value)) return ST_ERROR;
+  if (node.id == TK_ASSIGN) {
+    Place<Local>(run, target) = value;
+    result = std::move(value);
+    return ST_NORMAL;
+  }
+  const int32_t op = CompoundOperator(node.id);
+  RValue* current = Stored<Local>(run, target);
+  if (!current) {
+    // Nothing to read: an error, or with unset variables reading 0 the zero
+    // value; a `var` list that does not exist yet has nothing to read.
+    if (!UninitializedIsZero()) {
+      RecordError(*run.code, node.pos, "Unknown variable " + VariableName(target.id));
+      return ST_ERROR;
+    }
+    if (Local && !run.locals) return ST_NORMAL;
+    result = RValue();
+    if (!ApplyBinary(*run.code, node.children[1].pos, op, value, result)) return ST_ERROR;
+    Place<Local>(run, target) = result;
+    return ST_NORMAL;
+  }
+  if (op == TK_PLUS && current->kind == VALUE_STRING && value.kind == VALUE_STRING) {
+    AppendString(*current, value, result);
+    return ST_NORMAL;
+  }
+  result = *current;
+  if (op == TK_PLUS && result.kind == VALUE_REAL && value.kind == VALUE_REAL)
+    result.real += value.real;
+  else if (!ApplyBinary(*run.code, node.children[1].pos, op, value, result))
+    return ST_ERROR;
+  *current = result;
+  return ST_NORMAL;
+}
+
+// v = v + e with e a plain read: like the general assignment, but a string
+// grows in place.
+template <bool Local>
+int32_t ExecAppend(CRun& run, const RToken& node, RValue& result) {
+  if (TooDeep(run, node)) return ST_ERROR;
+  const RToken& target = node.children[0];
+  RValue* current = Stored<Local>(run, target);
+  // An unset variable takes the general path, with its messages.
+  if (!current) return Assign(run, node, result);
+  const RToken& sum = node.children[1];
+  RValue right;
+  if (!Evaluate(run, sum.children[1], right)) return ST_ERROR;
+  if (current->kind == VALUE_STRING && right.kind == VALUE_STRING) {
+    AppendString(*current, right, result);
+    return ST_NORMAL;
+  }
+  RValue left = *current;
+  if (left.kind == VALUE_REAL && right.kind == VALUE_REAL)
+    left.real += right.real;
+  else if (!ApplyBinary(*run.code, sum.children[1].pos, TK_PLUS, right, left))
+    return ST_ERROR;
+  *current = left;
+  result = std::move(left);
   return ST_NORMAL;
 }
 
@@ -317,98 +475,189 @@ int32_t Switch(CRun& run, const RToken& node, RValue& result) {
 
 }  // namespace
 
-int32_t ExecuteStatement(CRun& run, const RToken& node, RValue& result) {
+namespace {
+
+int32_t ExecBlock(CRun& run, const RToken& node, RValue& result) {
   if (TooDeep(run, node)) return ST_ERROR;
+  for (const RToken& statement : node.children) {
+    int32_t status = ExecuteStatement(run, statement, result);
+    if (status != ST_NORMAL) return status;
+  }
+  return ST_NORMAL;
+}
+
+int32_t ExecAssign(CRun& run, const RToken& node, RValue& result) {
+  return TooDeep(run, node) ? ST_ERROR : Assign(run, node, result);
+}
+
+int32_t ExecCall(CRun& run, const RToken& node, RValue& result) {
+  if (TooDeep(run, node)) return ST_ERROR;
+  return CallFunction(run, node, result) ? ST_NORMAL : ST_ERROR;
+}
+
+int32_t ExecIf(CRun& run, const RToken& node, RValue& result) {
+  if (TooDeep(run, node)) return ST_ERROR;
+  double condition;
+  if (!Condition(run, node.children[0], "Expression expected", condition)) return ST_ERROR;
+  if (condition > 0.5) return ExecuteStatement(run, node.children[1], result);
+  if (node.children.size() > 2) return ExecuteStatement(run, node.children[2], result);
+  return ST_NORMAL;
+}
+
+int32_t ExecWhile(CRun& run, const RToken& node, RValue& result) {
+  if (TooDeep(run, node)) return ST_ERROR;
+  int32_t status = ST_NORMAL;
+  for (;;) {
+    double condition;
+    if (!Condition(run, node.children[0], "Boolean expression expected", condition)) return ST_ERROR;
+    if (condition < 0.5) return ST_NORMAL;
+    if (!LoopBody(ExecuteStatement(run, node.children[1], result), status)) return status;
+  }
+}
+
+int32_t ExecDo(CRun& run, const RToken& node, RValue& result) {
+  if (TooDeep(run, node)) return ST_ERROR;
+  int32_t status = ST_NORMAL;
+  for (;;) {
+    if (!LoopBody(ExecuteStatement(run, node.children[0], result), status)) return status;
+    double condition;
+    if (!Condition(run, node.children[1], "Boolean expression expected", condition)) return ST_ERROR;
+    if (condition >= 0.5) return ST_NORMAL;
+  }
+}
+
+int32_t ExecFor(CRun& run, const RToken& node, RValue& result) {
+  if (TooDeep(run, node)) return ST_ERROR;
+  RValue scratch;
+  int32_t status = ExecuteStatement(run, node.children[0], scratch);
+  while (status == ST_NORMAL) {
+    double condition;
+    if (!Condition(run, node.children[1], "Expression expected", condition)) return ST_ERROR;
+    if (condition < 0.5) return ST_NORMAL;
+    int32_t body = ExecuteStatement(run, node.children[3], result);
+    if (body == ST_BREAK) return ST_NORMAL;
+    if (body != ST_NORMAL && body != ST_CONTINUE) return body;
+    status = ExecuteStatement(run, node.children[2], scratch);
+  }
+  return status;
+}
+
+int32_t ExecRepeat(CRun& run, const RToken& node, RValue& result) {
+  if (TooDeep(run, node)) return ST_ERROR;
+  RValue count;
+  if (!Evaluate(run, node.children[0], count)) return ST_ERROR;
+  if (count.kind != VALUE_REAL) {
+    RecordError(*run.code, node.children[0].pos, "Repeat count must be a number");
+    return ST_ERROR;
+  }
+  const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(RoundToInt(count.real))));
+  int32_t status = ST_NORMAL;
+  for (int32_t i = 0; i < n; ++i)
+    if (!LoopBody(ExecuteStatement(run, node.children[1], result), status)) return status;
+  return ST_NORMAL;
+}
+
+int32_t ExecExit(CRun&, const RToken&, RValue&) { return ST_EXIT; }
+int32_t ExecBreak(CRun&, const RToken&, RValue&) { return ST_BREAK; }
+int32_t ExecContinue(CRun&, const RToken&, RValue&) { return ST_CONTINUE; }
+int32_t ExecNothing(CRun&, const RToken&, RValue&) { return ST_NORMAL; }
+
+int32_t ExecReturn(CRun& run, const RToken& node, RValue& result) {
+  if (TooDeep(run, node)) return ST_ERROR;
+  return Evaluate(run, node.children[0], result) ? ST_EXIT : ST_ERROR;
+}
+
+int32_t ExecWith(CRun& run, const RToken& node, RValue& result) {
+  return TooDeep(run, node) ? ST_ERROR : With(run, node, result);
+}
+
+int32_t ExecSwitch(CRun& run, const RToken& node, RValue& result) {
+  return TooDeep(run, node) ? ST_ERROR : Switch(run, node, result);
+}
+
+int32_t ExecCase(CRun& run, const RToken& node, RValue&) {
+  RecordError(*run.code, node.pos, "Case statement only allowed inside switch statement.");
+  return ST_ERROR;
+}
+
+int32_t ExecDefault(CRun& run, const RToken& node, RValue&) {
+  RecordError(*run.code, node.pos, "Default statement only allowed inside switch statement.");
+  return ST_ERROR;
+}
+
+int32_t ExecEmpty(CRun& run, const RToken& node, RValue&) {
+  RecordError(*run.code, node.pos, "Statement expected.");
+  return ST_ERROR;
+}
+
+}  // namespace
+
+void BindNode(RToken& node) {
   switch (node.op) {
-    case S_BLOCK:
-      for (const RToken& statement : node.children) {
-        int32_t status = ExecuteStatement(run, statement, result);
-        if (status != ST_NORMAL) return status;
-      }
-      return ST_NORMAL;
-    case S_ASSIGN:
-      return Assign(run, node, result);
+    case X_CONST: node.eval = EvalConst; break;
     case X_CALL_BUILTIN:
     case X_CALL_SCRIPT:
-      return CallFunction(run, node, result) ? ST_NORMAL : ST_ERROR;
-    case S_IF: {
-      double condition;
-      if (!Condition(run, node.children[0], "Expression expected", condition)) return ST_ERROR;
-      if (condition > 0.5) return ExecuteStatement(run, node.children[1], result);
-      if (node.children.size() > 2) return ExecuteStatement(run, node.children[2], result);
-      return ST_NORMAL;
-    }
-    case S_WHILE: {
-      int32_t status = ST_NORMAL;
-      for (;;) {
-        double condition;
-        if (!Condition(run, node.children[0], "Boolean expression expected", condition)) return ST_ERROR;
-        if (condition < 0.5) return ST_NORMAL;
-        if (!LoopBody(ExecuteStatement(run, node.children[1], result), status)) return status;
-      }
-    }
-    case S_DO: {
-      int32_t status = ST_NORMAL;
-      for (;;) {
-        if (!LoopBody(ExecuteStatement(run, node.children[0], result), status)) return status;
-        double condition;
-        if (!Condition(run, node.children[1], "Boolean expression expected", condition)) return ST_ERROR;
-        if (condition >= 0.5) return ST_NORMAL;
-      }
-    }
-    case S_FOR: {
-      RValue scratch;
-      int32_t status = ExecuteStatement(run, node.children[0], scratch);
-      while (status == ST_NORMAL) {
-        double condition;
-        if (!Condition(run, node.children[1], "Expression expected", condition)) return ST_ERROR;
-        if (condition < 0.5) return ST_NORMAL;
-        int32_t body = ExecuteStatement(run, node.children[3], result);
-        if (body == ST_BREAK) return ST_NORMAL;
-        if (body != ST_NORMAL && body != ST_CONTINUE) return body;
-        status = ExecuteStatement(run, node.children[2], scratch);
-      }
-      return status;
-    }
-    case S_REPEAT: {
-      RValue count;
-      if (!Evaluate(run, node.children[0], count)) return ST_ERROR;
-      if (count.kind != VALUE_REAL) {
-        RecordError(*run.code, node.children[0].pos, "Repeat count must be a number");
-        return ST_ERROR;
-      }
-      const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(RoundToInt(count.real))));
-      int32_t status = ST_NORMAL;
-      for (int32_t i = 0; i < n; ++i)
-        if (!LoopBody(ExecuteStatement(run, node.children[1], result), status)) return status;
-      return ST_NORMAL;
-    }
-    case S_EXIT:
-      return ST_EXIT;
-    case S_BREAK:
-      return ST_BREAK;
-    case S_CONTINUE:
-      return ST_CONTINUE;
-    case S_RETURN:
-      return Evaluate(run, node.children[0], result) ? ST_EXIT : ST_ERROR;
-    case S_WITH:
-      return With(run, node, result);
-    case S_SWITCH:
-      return Switch(run, node, result);
-    case S_CASE:
-      RecordError(*run.code, node.pos, "Case statement only allowed inside switch statement.");
-      return ST_ERROR;
-    case S_DEFAULT:
-      RecordError(*run.code, node.pos, "Default statement only allowed inside switch statement.");
-      return ST_ERROR;
+      node.eval = EvalCall;
+      node.exec = ExecCall;
+      break;
+    case X_VAR_SELF: node.eval = EvalVarSelf; break;
+    case X_VAR_OTHER: node.eval = EvalVarOther; break;
+    case X_VAR_GLOBAL: node.eval = EvalVarGlobal; break;
+    case X_VAR_LOCAL: node.eval = EvalVarLocal; break;
+    case X_VAR_ARGUMENT: node.eval = EvalVarArgument; break;
+    case X_VAR_BUILTIN: node.eval = EvalVarBuiltin; break;
+    case X_VAR: node.eval = EvalVar; break;
+    case X_NOT: node.eval = EvalNot; break;
+    case X_NEG: node.eval = EvalNeg; break;
+    case X_UNARY: node.eval = EvalUnary; break;
+    case X_ADD: node.eval = EvalBinary<kAdd>; break;
+    case X_SUB: node.eval = EvalBinary<kSub>; break;
+    case X_MUL: node.eval = EvalBinary<kMul>; break;
+    case X_LESS: node.eval = EvalBinary<kLessOp>; break;
+    case X_LESS_EQUAL: node.eval = EvalBinary<kLessEqualOp>; break;
+    case X_GREATER: node.eval = EvalBinary<kGreaterOp>; break;
+    case X_GREATER_EQUAL: node.eval = EvalBinary<kGreaterEqualOp>; break;
+    case X_EQUAL: node.eval = EvalBinary<kEqualOp>; break;
+    case X_NOT_EQUAL: node.eval = EvalBinary<kNotEqualOp>; break;
+    case X_ADD_RC: node.eval = EvalBinaryConstant<kAdd>; break;
+    case X_SUB_RC: node.eval = EvalBinaryConstant<kSub>; break;
+    case X_MUL_RC: node.eval = EvalBinaryConstant<kMul>; break;
+    case X_LESS_RC: node.eval = EvalBinaryConstant<kLessOp>; break;
+    case X_LESS_EQUAL_RC: node.eval = EvalBinaryConstant<kLessEqualOp>; break;
+    case X_GREATER_RC: node.eval = EvalBinaryConstant<kGreaterOp>; break;
+    case X_GREATER_EQUAL_RC: node.eval = EvalBinaryConstant<kGreaterEqualOp>; break;
+    case X_EQUAL_RC: node.eval = EvalBinaryConstant<kEqualOp>; break;
+    case X_NOT_EQUAL_RC: node.eval = EvalBinaryConstant<kNotEqualOp>; break;
+    case X_BINARY_RC: node.eval = EvalBinaryConstantGeneric; break;
+    case X_DIV_REAL:
+    case X_BINARY: node.eval = EvalGeneric; break;
+    case S_ASSIGN_LOCAL: node.exec = ExecAssignSimple<true>; break;
+    case S_ASSIGN_SELF: node.exec = ExecAssignSimple<false>; break;
+    case S_APPEND_LOCAL: node.exec = ExecAppend<true>; break;
+    case S_APPEND_SELF: node.exec = ExecAppend<false>; break;
+    case S_BLOCK: node.exec = ExecBlock; break;
+    case S_ASSIGN: node.exec = ExecAssign; break;
+    case S_IF: node.exec = ExecIf; break;
+    case S_WHILE: node.exec = ExecWhile; break;
+    case S_DO: node.exec = ExecDo; break;
+    case S_FOR: node.exec = ExecFor; break;
+    case S_REPEAT: node.exec = ExecRepeat; break;
+    case S_EXIT: node.exec = ExecExit; break;
+    case S_BREAK: node.exec = ExecBreak; break;
+    case S_CONTINUE: node.exec = ExecContinue; break;
+    case S_WITH: node.exec = ExecWith; break;
+    case S_RETURN: node.exec = ExecReturn; break;
+    case S_SWITCH: node.exec = ExecSwitch; break;
+    case S_CASE: node.exec = ExecCase; break;
+    case S_DEFAULT: node.exec = ExecDefault; break;
     case S_VAR:
-    case S_EMPTY_PROGRAM:
-      return ST_NORMAL;
-    case S_EMPTY:
-    default:
-      RecordError(*run.code, node.pos, "Statement expected.");
-      return ST_ERROR;
+    case S_EMPTY_PROGRAM: node.exec = ExecNothing; break;
+    default: node.exec = ExecEmpty; break;
   }
+  // Every node answers both ways; the wrong way is an error, as it would
+  // be for a tree that the parser could never build.
+  if (!node.eval) node.eval = EvalStatement;
+  if (!node.exec) node.exec = ExecEmpty;
 }
 
 bool Execute(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
@@ -426,16 +675,22 @@ bool Execute(CInstance* self, CInstance* other, const CCode& code, RValue& resul
     return false;
   }
   stack_guard::Init();
+  if (code.codeKind != CODE_EXPRESSION) return RunProgram(self, other, code, result);
   CRun run;
   run.self = self;
   run.other = other;
   run.code = &code;
-  bool ok;
-  if (code.codeKind == CODE_EXPRESSION)
-    ok = Evaluate(run, code.root, result);
-  else
-    ok = ExecuteStatement(run, code.root, result) != ST_ERROR;
-  ReleaseLocals(run);
+  return Evaluate(run, code.root, result);
+}
+
+bool RunProgram(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
+  CRun run;
+  run.self = self;
+  run.other = other;
+  run.code = &code;
+  // Exit, break and continue at the top level end the code normally.
+  bool ok = ExecuteStatement(run, code.root, result) != ST_ERROR;
+  if (run.locals) ReleaseLocals(run);
   return ok;
 }
 

@@ -40,36 +40,89 @@ FunctionTable& Table() {
 
 constexpr size_t kMaxNameLength = 64;
 
-// The argument slots a call changes, saved on the native stack and put
-// back afterwards: only the slots that held something, or that the call
-// fills.
-class SavedArguments {
+// The evaluated arguments of the calls in progress: 16 values a call, zero
+// unless a call filled them, in chunks that never move so that a frame
+// stays put while deeper calls push theirs.
+class ArgumentStack {
 public:
-  // Takes the slots out; they are all zero values afterwards.
-  explicit SavedArguments(int32_t filled) : count_(std::max(g_ArgumentsUsed, filled)) {
-    for (int32_t i = 0; i < count_; ++i) {
-      new (&saved_[i]) RValue(std::move(g_Arguments[i]));
-      g_Arguments[i] = RValue();
+  RValue* Push() {
+    if (frame_ == kFramesPerChunk) {
+      ++chunk_;
+      frame_ = 0;
     }
-    g_ArgumentsUsed = 0;
+    if (chunk_ == chunks_.size()) chunks_.push_back(std::make_unique<RValue[]>(kFramesPerChunk * kMaxArguments));
+    return chunks_[chunk_].get() + (frame_++) * kMaxArguments;
   }
-  ~SavedArguments() {
-    for (int32_t i = count_; i < g_ArgumentsUsed; ++i) g_Arguments[i] = RValue();
-    for (int32_t i = 0; i < count_; ++i) {
-      g_Arguments[i] = std::move(saved_[i]);
-      saved_[i].~RValue();
+  // Drops the top frame, clearing the `used` values it was given.
+  void Pop(RValue* frame, int32_t used) {
+    for (int32_t i = 0; i < used; ++i) frame[i] = RValue();
+    if (--frame_ == 0 && chunk_ > 0) {
+      --chunk_;
+      frame_ = kFramesPerChunk;
     }
-    g_ArgumentsUsed = count_;
   }
-  SavedArguments(const SavedArguments&) = delete;
-  SavedArguments& operator=(const SavedArguments&) = delete;
 
 private:
-  int32_t count_;
-  union {
-    RValue saved_[kMaxArguments];
-  };
+  static constexpr size_t kFramesPerChunk = 64;
+  std::vector<std::unique_ptr<RValue[]>> chunks_;
+  size_t chunk_ = 0;
+  size_t frame_ = 0;
 };
+
+ArgumentStack g_argumentStack;
+
+// One call's arguments for as long as the call lasts.
+class ArgumentFrame {
+public:
+  ArgumentFrame() : values(g_argumentStack.Push()) {}
+  ~ArgumentFrame() { g_argumentStack.Pop(values, used); }
+  ArgumentFrame(const ArgumentFrame&) = delete;
+  ArgumentFrame& operator=(const ArgumentFrame&) = delete;
+  RValue* const values;
+  int32_t used = 0;
+};
+
+// Puts a call's arguments into the slots and, when the call returns, the
+// caller's back. The caller's values wait in the call's own argument frame
+// (which has room for all 16): the two swap places, nothing is copied.
+class ArgumentSwap {
+public:
+  ArgumentSwap(RValue* frame, int32_t count) : frame_(frame), swapped_(std::max(g_ArgumentsUsed, count)) {
+    for (int32_t i = 0; i < swapped_; ++i) swap(frame_[i], g_Arguments[i]);
+    g_ArgumentsUsed = count;
+  }
+  ~ArgumentSwap() {
+    for (int32_t i = swapped_; i < g_ArgumentsUsed; ++i) g_Arguments[i] = RValue();
+    for (int32_t i = 0; i < swapped_; ++i) swap(frame_[i], g_Arguments[i]);
+    g_ArgumentsUsed = swapped_;
+  }
+  ArgumentSwap(const ArgumentSwap&) = delete;
+  ArgumentSwap& operator=(const ArgumentSwap&) = delete;
+  // How many frame values hold something after the swap back.
+  int32_t Swapped() const { return swapped_; }
+
+private:
+  RValue* frame_;
+  int32_t swapped_;
+};
+
+// Runs a script with its arguments in `frame` (a whole frame of 16).
+bool RunScript(int64_t index, const CScript& script, CInstance* self, CInstance* other, RValue& result,
+               ArgumentFrame& frame, int32_t count) {
+  bool ok;
+  {
+    ArgumentSwap swapped(frame.values, count);
+    frame.used = std::max(frame.used, swapped.Swapped());
+    ClearErrorFlag();
+    ok = self && other ? RunProgram(self, other, *script.code, result) : Execute(self, other, *script.code, result);
+  }
+  if (!ok) {
+    result = RValue(RString("ERROR"));
+    g_Error.message = "In script " + g_Scripts.Name(index) + ":\r" + g_Error.message;
+  }
+  return ok;
+}
+
 
 }  // namespace
 
@@ -120,29 +173,34 @@ bool ScriptExists(int64_t index) { return g_Scripts.Exists(index); }
 
 const std::string& ScriptName(int64_t index) { return g_Scripts.Name(index); }
 
-bool CallScript(int64_t index, CInstance* self, CInstance* other, RValue& result, const RValue* args, int32_t count) {
+bool CallScript(int64_t index, CInstance* self, CInstance* other, RValue& result, RValue* args, int32_t count) {
   CScript* script = g_Scripts.Get(index);
   if (!script || !script->code) return false;
-  SavedArguments saved(count);
-  for (int32_t i = 0; i < count; ++i) g_Arguments[i] = args[i];
-  g_ArgumentsUsed = count;
-  bool ok = ExecuteOrError(self, other, *script->code, result);
-  if (!ok) g_Error.message = "In script " + g_Scripts.Name(index) + ":\r" + g_Error.message;
-  return ok;
+  ArgumentFrame frame;
+  for (int32_t i = 0; i < count; ++i) frame.values[i] = std::move(args[i]);
+  frame.used = count;
+  return RunScript(index, *script, self, other, result, frame, count);
 }
 
 bool CallFunction(CRun& run, const RToken& node, RValue& target) {
-  RValue args[kMaxArguments];
+  ArgumentFrame frame;
+  RValue* args = frame.values;
   const int32_t count = node.count();
-  for (int32_t i = 0; i < count; ++i)
-    if (!Evaluate(run, node.children[static_cast<size_t>(i)], args[i])) return false;
+  const RToken* children = node.children.data();
+  for (int32_t i = 0; i < count; ++i) {
+    frame.used = i + 1;
+    if (!Evaluate(run, children[i], args[i])) return false;
+  }
   if (node.id < kScriptIdBase) {
-    RValue result;
-    Table().entries[static_cast<size_t>(node.id)].handler(run.self, run.other, count, result, args);
-    target = std::move(result);
+    // The handler overwrites a fresh zero value.
+    target = RValue();
+    Table().entries[static_cast<size_t>(node.id)].handler(run.self, run.other, count, target, args);
     return true;
   }
-  return CallScript(node.id - kScriptIdBase, run.self, run.other, target, args, count);
+  const int64_t index = node.id - kScriptIdBase;
+  CScript* script = g_Scripts.Get(index);
+  if (!script || !script->code) return false;
+  return RunScript(index, *script, run.self, run.other, target, frame, count);
 }
 
 bool CompileScripts() {

@@ -45,8 +45,9 @@ const std::string& ScriptName(int64_t index);
 // Calls script `index` with `count` arguments for self and other; the
 // script's value goes to `result` ("ERROR" after a failure, whose message
 // is then recorded with an "In script" prefix). False for no such script
-// (nothing recorded) and for a failed run.
-bool CallScript(int64_t index, CInstance* self, CInstance* other, RValue& result, const RValue* args, int32_t count);
+// (nothing recorded) and for a failed run. The arguments are moved into the
+// slots: their values are gone afterwards.
+bool CallScript(int64_t index, CInstance* self, CInstance* other, RValue& result, RValue* args, int32_t count);
 
 // Compiles every script; the first failure is shown as a fatal error.
 bool CompileScripts();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "code/Code_Main.h"
+#include "code/Code_Ops.h"
 #include "code/Variable_Class.h"
 #include "code/Variable_Value.h"
 
@@ -39,9 +40,21 @@ struct CRun {
 
 // Evaluates an expression node into `out`; false after an error was
 // recorded.
-bool Evaluate(CRun& run, const RToken& node, RValue& out);
+inline bool Evaluate(CRun& run, const RToken& node, RValue& out) { return node.eval(run, node, out); }
+
+// The argument slots of scripts (Code_Function.cpp).
+extern RValue g_Arguments[16];
+
+// Runs a compiled program that is known to need no checks (compiled, self
+// and other present); the run's `var` list is released afterwards.
+bool RunProgram(CInstance* self, CInstance* other, const CCode& code, RValue& result);
+
 // Runs a statement node; returns its status.
-int32_t ExecuteStatement(CRun& run, const RToken& node, RValue& result);
+inline int32_t ExecuteStatement(CRun& run, const RToken& node, RValue& result) {
+  return node.exec(run, node, result);
+}
+// Sets the node's routines from its operation.
+void BindNode(RToken& node);
 
 // Variables (Code_Variable.cpp).
 struct VarRef {

@@ -60,6 +60,11 @@ constexpr int32_t OWNER_LOCAL = -7;
 // index + 100000.
 constexpr int32_t kScriptIdBase = 100000;
 
+struct CRun;
+struct RToken;
+using EvalFn = bool (*)(CRun& run, const RToken& node, RValue& out);
+using ExecFn = int32_t (*)(CRun& run, const RToken& node, RValue& result);
+
 // One node of a code tree; it owns its children.
 struct RToken {
   int32_t kind = 0;
@@ -72,6 +77,10 @@ struct RToken {
   // with its operands' shapes worked out in advance.
   uint16_t op = 0;
   int32_t slot = -1;  // variables: the slot of a `var` variable in the run
+  // The interpreter's routines for this node as an expression and as a
+  // statement.
+  EvalFn eval = nullptr;
+  ExecFn exec = nullptr;
 
   int32_t count() const { return static_cast<int32_t>(children.size()); }
 };

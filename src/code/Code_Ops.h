@@ -32,9 +32,27 @@ enum Op : uint16_t {
   X_EQUAL,
   X_NOT_EQUAL,
   X_BINARY,
+  // Binary operators whose right operand is a real constant (kept in the
+  // node's value): the constant needs no evaluation.
+  X_ADD_RC,
+  X_SUB_RC,
+  X_MUL_RC,
+  X_LESS_RC,
+  X_LESS_EQUAL_RC,
+  X_GREATER_RC,
+  X_GREATER_EQUAL_RC,
+  X_EQUAL_RC,
+  X_NOT_EQUAL_RC,
+  X_BINARY_RC,
   // Statements.
   S_BLOCK,
   S_ASSIGN,
+  // Assignments to a simple `var` slot or user variable of self, and the
+  // form v = v + e of these with e a constant or a plain variable read.
+  S_ASSIGN_LOCAL,
+  S_ASSIGN_SELF,
+  S_APPEND_LOCAL,
+  S_APPEND_SELF,
   S_IF,
   S_WHILE,
   S_DO,

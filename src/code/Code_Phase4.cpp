@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "code/Code_Error.h"
+#include "code/Code_Interp.h"
 #include "code/Code_Main.h"
 #include "code/Code_Operator.h"
 #include "code/Code_Ops.h"
@@ -81,6 +82,7 @@ public:
   void Visit(RToken& node) {
     for (RToken& child : node.children) Visit(child);
     node.op = OpOf(node);
+    BindNode(node);
   }
 
 private:
@@ -103,6 +105,31 @@ private:
     if (n > 15 || (digits.size() > 1 && digits[0] == '0')) return false;
     number = n;
     return true;
+  }
+
+  // Reads that change nothing, so that evaluating them cannot change the
+  // variable being assigned.
+  static bool IsPlainRead(const RToken& n) {
+    switch (n.op) {
+      case X_CONST: case X_VAR_SELF: case X_VAR_OTHER: case X_VAR_GLOBAL: case X_VAR_LOCAL: case X_VAR_ARGUMENT:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static uint16_t AssignmentOp(const RToken& node) {
+    const RToken& target = node.children[0];
+    const RToken& value = node.children[1];
+    if (target.kind != NK_SIMPLE_VARIABLE || (target.op != X_VAR_LOCAL && target.op != X_VAR_SELF)) return S_ASSIGN;
+    const bool local = target.op == X_VAR_LOCAL;
+    // v = v + e: the left operand is the target itself.
+    if (node.id == TK_ASSIGN && value.op == X_ADD) {
+      const RToken& left = value.children[0];
+      if (left.op == target.op && left.id == target.id && left.owner == target.owner && IsPlainRead(value.children[1]))
+        return local ? S_APPEND_LOCAL : S_APPEND_SELF;
+    }
+    return local ? S_ASSIGN_LOCAL : S_ASSIGN_SELF;
   }
 
   uint16_t OpOf(RToken& node) {
@@ -136,7 +163,23 @@ private:
       }
       case NK_UNARY:
         return node.id == TK_NOT ? X_NOT : node.id == TK_MINUS ? X_NEG : X_UNARY;
-      case NK_BINARY:
+      case NK_BINARY: {
+        const RToken& right = node.children[1];
+        if (right.kind == NK_CONSTANT && right.value.kind == VALUE_REAL) {
+          node.value = right.value;
+          switch (node.id) {
+            case TK_PLUS: return X_ADD_RC;
+            case TK_MINUS: return X_SUB_RC;
+            case TK_TIMES: return X_MUL_RC;
+            case TK_LESS: return X_LESS_RC;
+            case TK_LESS_EQUAL: return X_LESS_EQUAL_RC;
+            case TK_GREATER: return X_GREATER_RC;
+            case TK_GREATER_EQUAL: return X_GREATER_EQUAL_RC;
+            case TK_ASSIGN: case TK_EQUAL: return X_EQUAL_RC;
+            case TK_NOT_EQUAL: return X_NOT_EQUAL_RC;
+            default: return X_BINARY_RC;
+          }
+        }
         switch (node.id) {
           case TK_PLUS: return X_ADD;
           case TK_MINUS: return X_SUB;
@@ -150,8 +193,9 @@ private:
           case TK_NOT_EQUAL: return X_NOT_EQUAL;
           default: return X_BINARY;
         }
+      }
       case NK_BLOCK: return S_BLOCK;
-      case NK_ASSIGN: return S_ASSIGN;
+      case NK_ASSIGN: return AssignmentOp(node);
       case NK_IF: return S_IF;
       case NK_WHILE: return S_WHILE;
       case NK_DO: return S_DO;

@@ -28,23 +28,34 @@ public:
   }
   RString(RString&& other) noexcept : rep_(std::exchange(other.rep_, nullptr)) {}
   RString& operator=(const RString& other) noexcept {
-    RString copy(other);
-    std::swap(rep_, copy.rep_);
+    if (other.rep_) ++other.rep_->refs;
+    if (rep_) Release();
+    rep_ = other.rep_;
     return *this;
   }
   RString& operator=(RString&& other) noexcept {
-    RString taken(std::move(other));
-    std::swap(rep_, taken.rep_);
+    if (this != &other) {
+      if (rep_) Release();
+      rep_ = std::exchange(other.rep_, nullptr);
+    }
     return *this;
   }
-  ~RString() { Release(); }
+  ~RString() {
+    if (rep_) Release();
+  }
 
   size_t Size() const { return rep_ ? rep_->size : 0; }
   bool Empty() const { return rep_ == nullptr; }
   const char* Data() const { return rep_ ? rep_->Chars() : ""; }
   std::string_view View() const { return {Data(), Size()}; }
   std::string Str() const { return std::string(View()); }
+  // Appends text. When this is the only reference to its buffer, the buffer
+  // grows in place (by doubling), so building a string piece by piece costs
+  // time in proportion to its length.
+  void Append(std::string_view more);
   operator std::string_view() const { return View(); }  // NOLINT
+
+  friend void swap(RString& a, RString& b) noexcept { std::swap(a.rep_, b.rep_); }
 
   friend bool operator==(const RString& a, const RString& b) { return a.rep_ == b.rep_ || a.View() == b.View(); }
   friend std::strong_ordering operator<=>(const RString& a, const RString& b) { return a.View() <=> b.View(); }
@@ -53,9 +64,16 @@ private:
   struct Rep {
     size_t refs;
     size_t size;
+    size_t capacity;
     char* Chars() { return reinterpret_cast<char*>(this + 1); }
   };
-  void Release() noexcept;
+  static Rep* Allocate(size_t capacity);
+  // Drops this reference to a buffer that exists.
+  void Release() noexcept {
+    if (--rep_->refs == 0) Free(rep_);
+    rep_ = nullptr;
+  }
+  static void Free(Rep* rep) noexcept;
   Rep* rep_ = nullptr;
 };
 
@@ -76,6 +94,12 @@ struct RValue {
 
   static RValue Real(double v) { return RValue(v); }
   static RValue String(RString s) { return RValue(std::move(s)); }
+
+  friend void swap(RValue& a, RValue& b) noexcept {
+    std::swap(a.kind, b.kind);
+    std::swap(a.real, b.real);
+    swap(a.str, b.str);
+  }
 
   bool IsReal() const { return kind == VALUE_REAL; }
   bool IsString() const { return kind == VALUE_STRING; }

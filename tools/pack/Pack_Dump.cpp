@@ -105,8 +105,15 @@ std::string Dump(const Game& game, const Bytes& file) {
   VisitSettings(game.settings, settings);
 
   for (int k = 0; k < kSectionCount; ++k) {
-    out << kSectionInfo[k].title << " (version " << kSectionInfo[k].version << "): " << game.sections[k].emptySlots
-        << " slots, all empty\n";
+    const std::vector<std::optional<Resource>>& slots = game.sections[k].slots;
+    out << kSectionInfo[k].title << " (version " << kSectionInfo[k].version << "): " << slots.size() << " slots\n";
+    for (size_t i = 0; i < slots.size(); ++i) {
+      out << "  [" << i << "] ";
+      if (slots[i])
+        out << Quote(slots[i]->name) << ", " << Size(slots[i]->text.size()) << "\n";
+      else
+        out << "empty\n";
+    }
     if (k == kRooms)
       out << "  last_instance_id: " << game.lastInstanceId << "\n  last_tile_id: " << game.lastTileId << "\n";
   }

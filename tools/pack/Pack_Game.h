@@ -36,10 +36,17 @@ struct IncludedFile {
 using Settings = BasicGameSettings<std::optional<Bytes>>;
 using GameInformation = CGameInformation;
 
-// A resource section. The builder knows no resource records yet, so a
-// section is a number of empty slots (resources that were deleted).
+// A resource: its name and, for the kinds whose records the builder
+// writes, the record's content. So far that is scripts (the program text);
+// sections of the other kinds hold empty slots (deleted resources) only.
+struct Resource {
+  std::string name;
+  std::string text;
+};
+
+// A resource section: its slots in index order, empty or holding one.
 struct Section {
-  int32_t emptySlots = 0;
+  std::vector<std::optional<Resource>> slots;
 };
 
 // The numbers that identify the format. A game always carries the right

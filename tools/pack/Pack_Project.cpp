@@ -242,18 +242,31 @@ void LoadContainer(Fields& root, const fs::path& dir, Game& game) {
   }
 }
 
-void LoadSections(Fields& root, Game& game) {
+void LoadSections(Fields& root, const fs::path& dir, Game& game) {
   for (int k = 0; k < kSectionCount; ++k) {
     const json* list = root.Find(kSectionInfo[k].key);
     if (!list) continue;
     std::string where = std::string("game.json: ") + kSectionInfo[k].key;
     if (!list->is_array()) throw PackError(where + ": expected a list");
     for (size_t i = 0; i < list->size(); ++i) {
+      std::string at = where + "[" + std::to_string(i) + "]";
+      const json& entry = (*list)[i];
       // null stands for a slot whose resource was deleted.
-      if (!(*list)[i].is_null())
-        throw PackError(where + "[" + std::to_string(i) + "]: this version of the builder cannot write " +
-                        kSectionInfo[k].title + " yet");
-      ++game.sections[k].emptySlots;
+      if (entry.is_null()) {
+        game.sections[k].slots.emplace_back();
+        continue;
+      }
+      if (k != kScripts)
+        throw PackError(at + ": this version of the builder cannot write " + kSectionInfo[k].title + " yet");
+      Fields f(entry, at);
+      Resource script;
+      f.Text("name", script.name);
+      std::string file = FileField(f, "file");
+      f.Done();
+      if (script.name.empty()) throw PackError(at + ": a script needs a name");
+      if (file.empty()) throw PackError(at + ": a script needs the file of its code");
+      script.text = ReadText(dir / file);
+      game.sections[k].slots.push_back(std::move(script));
     }
   }
 }
@@ -292,7 +305,7 @@ Game LoadProject(const fs::path& dir) {
   root.Bool("debug", game.debugMode);
   LoadContainer(root, dir, game);
   LoadRecord(root, "settings", dir, game.settings, [](auto& r, auto& v) { VisitSettings(r, v); });
-  LoadSections(root, game);
+  LoadSections(root, dir, game);
   root.Int("last_instance_id", game.lastInstanceId);
   root.Int("last_tile_id", game.lastTileId);
   LoadRecord(root, "game_information", dir, game.information,
@@ -413,9 +426,22 @@ void SaveProject(const Game& game, const fs::path& dir) {
   VisitSettings(game.settings, settingsSaver);
   j["settings"] = settings;
 
-  for (int k = 0; k < kSectionCount; ++k) j[kSectionInfo[k].key] = json::array();
-  for (int k = 0; k < kSectionCount; ++k)
-    for (int32_t i = 0; i < game.sections[k].emptySlots; ++i) j[kSectionInfo[k].key].push_back(nullptr);
+  for (int k = 0; k < kSectionCount; ++k) {
+    json list = json::array();
+    const std::vector<std::optional<Resource>>& slots = game.sections[k].slots;
+    for (size_t i = 0; i < slots.size(); ++i) {
+      if (!slots[i]) {
+        list.push_back(nullptr);
+        continue;
+      }
+      // Scripts keep their names as file names when those are plain.
+      std::string base = format::IsSafeFileName(slots[i]->name) ? AnsiToUtf8(slots[i]->name) : std::to_string(i);
+      std::string file = std::string(kSectionInfo[k].key) + "/" + base + ".gml";
+      WriteFile(dir / file, slots[i]->text);
+      list.push_back(json{{"name", AnsiToUtf8(slots[i]->name)}, {"file", file}});
+    }
+    j[kSectionInfo[k].key] = list;
+  }
   j["last_instance_id"] = game.lastInstanceId;
   j["last_tile_id"] = game.lastTileId;
 

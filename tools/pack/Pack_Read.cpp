@@ -3,6 +3,7 @@
 
 #include "Pack_Game.h"
 #include "runner/Support_Record.h"
+#include "runner/Support_Stream.h"
 
 namespace pack {
 
@@ -16,14 +17,26 @@ void Expect(int32_t got, int32_t want, const char* what) {
                     std::to_string(want) + ")");
 }
 
+Resource ReadScript(CStream& s, std::string name) {
+  Expect(ReadInt(s), 400, "script version");
+  CStream block(ReadBlock(s));
+  Decipher(block, cipher::kScriptSeed, 0, 0);
+  return Resource{std::move(name), ReadString(block)};
+}
+
 void ReadSection(CStream& s, int k, Section& section) {
   Expect(ReadInt(s), kSectionInfo[k].version, (std::string(kSectionInfo[k].title) + " section version").c_str());
   int32_t count = ReadInt(s);
   for (int32_t i = 0; i < count; ++i) {
-    if (ReadBool(s))
+    if (!ReadBool(s)) {
+      section.slots.emplace_back();
+      continue;
+    }
+    if (k != kScripts)
       throw PackError(std::string("the game holds ") + kSectionInfo[k].title +
                       ", which this version of the builder cannot read yet");
-    ++section.emptySlots;
+    std::string name = ReadString(s);
+    section.slots.push_back(ReadScript(s, std::move(name)));
   }
 }
 

@@ -69,6 +69,23 @@ private:
   CStream& s_;
 };
 
+// A script's record: its text as one string, enciphered as a whole with the
+// fixed script seed and compressed.
+void WriteScript(CStream& s, const Resource& script) {
+  constexpr int32_t kScriptVersion = 400;
+  CStream text;
+  WriteString(text, script.text);
+  CipherTables t = MakeCipherTables(cipher::kScriptSeed);
+  for (uint8_t& b : text.Bytes()) b = t.forward[b];
+  WriteInt(s, kScriptVersion);
+  WriteCompressed(s, text.Bytes());
+}
+
+void WriteResourceRecord(CStream& s, int kind, const Resource& resource) {
+  if (kind == kScripts) return WriteScript(s, resource);
+  throw PackError(std::string("this version of the builder cannot write ") + kSectionInfo[kind].title);
+}
+
 }  // namespace
 
 Bytes Compress(std::span<const uint8_t> data) {
@@ -113,9 +130,15 @@ Bytes WriteGameBlock(const Game& game) {
   WriteInt(s, n.settingsVersion);
   VisitSettings(game.settings, writer);
   for (int k = 0; k < kSectionCount; ++k) {
+    const Section& section = game.sections[k];
     WriteInt(s, kSectionInfo[k].version);
-    WriteInt(s, game.sections[k].emptySlots);
-    for (int32_t i = 0; i < game.sections[k].emptySlots; ++i) WriteBool(s, false);
+    WriteInt(s, static_cast<int32_t>(section.slots.size()));
+    for (const std::optional<Resource>& slot : section.slots) {
+      WriteBool(s, slot.has_value());
+      if (!slot) continue;
+      WriteString(s, slot->name);
+      WriteResourceRecord(s, k, *slot);
+    }
     if (k == kRooms) {
       WriteInt(s, game.lastInstanceId);
       WriteInt(s, game.lastTileId);
