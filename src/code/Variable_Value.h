@@ -28,9 +28,10 @@ public:
   }
   RString(RString&& other) noexcept : rep_(std::exchange(other.rep_, nullptr)) {}
   RString& operator=(const RString& other) noexcept {
-    if (other.rep_) ++other.rep_->refs;
+    Rep* taken = other.rep_;  // read first: `other` may be this string
+    if (taken) ++taken->refs;
     if (rep_) Release();
-    rep_ = other.rep_;
+    rep_ = taken;
     return *this;
   }
   RString& operator=(RString&& other) noexcept {
