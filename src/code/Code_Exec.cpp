@@ -18,187 +18,6 @@
 
 namespace {
 
-// Code nested or recursing deeper than the stack holds stops with an error.
-bool TooDeep(CRun& run, const RToken& node) {
-  if (!stack_guard::Low()) return false;
-  RecordError(*run.code, node.pos, "Recursion too deep.");
-  return true;
-}
-
-// The binary operators whose operands are both reals most of the time get
-// their real case here; everything else goes through the operator routine.
-template <class RealOp>
-bool Binary(CRun& run, const RToken& node, RValue& out, RealOp realOp) {
-  if (!Evaluate(run, node.children[0], out)) return false;
-  RValue right;
-  if (!Evaluate(run, node.children[1], right)) return false;
-  if (out.kind == VALUE_REAL && right.kind == VALUE_REAL) {
-    realOp(out, right.real);
-    return true;
-  }
-  return ApplyBinary(*run.code, node.children[1].pos, node.id, right, out);
-}
-
-// The same with a real constant on the right, kept in the node's value.
-template <class RealOp>
-bool BinaryConstant(CRun& run, const RToken& node, RValue& out, RealOp realOp) {
-  if (!Evaluate(run, node.children[0], out)) return false;
-  if (out.kind == VALUE_REAL) {
-    realOp(out, node.value.real);
-    return true;
-  }
-  return ApplyBinary(*run.code, node.children[1].pos, node.id, node.value, out);
-}
-
-// Comparisons of two reals go through their difference; the result keeps
-// the left operand's text.
-template <class Test>
-constexpr auto Comparison(Test test) {
-  return [test](RValue& l, double r) { l.real = test(l.real - r) ? 1.0 : 0.0; };
-}
-
-constexpr auto kLess = [](double d) { return d < 0; };
-constexpr auto kLessEqual = [](double d) { return d <= 0; };
-constexpr auto kGreater = [](double d) { return d > 0; };
-constexpr auto kGreaterEqual = [](double d) { return d >= 0; };
-constexpr auto kEqual = [](double d) { return d == 0; };
-constexpr auto kNotEqual = [](double d) { return !(d == 0); };
-constexpr auto kAdd = [](RValue& l, double r) { l.real += r; };
-constexpr auto kSub = [](RValue& l, double r) { l.real -= r; };
-constexpr auto kMul = [](RValue& l, double r) { l.real *= r; };
-
-}  // namespace
-
-namespace {
-
-bool EvalConst(CRun&, const RToken& node, RValue& out) {
-  out = node.value;
-  return true;
-}
-
-bool EvalVarSelf(CRun& run, const RToken& node, RValue& out) {
-  if (const RVariable* v = run.self->variables.Find(node.id)) {
-    out = v->value;
-    return true;
-  }
-  return ReadFailed(run, node, 0, out);
-}
-
-bool EvalVarOther(CRun& run, const RToken& node, RValue& out) {
-  if (const RVariable* v = run.other->variables.Find(node.id)) {
-    out = v->value;
-    return true;
-  }
-  return ReadFailed(run, node, 0, out);
-}
-
-bool EvalVarLocal(CRun& run, const RToken& node, RValue& out) {
-  if (run.locals) {
-    const RVariable& v = run.locals->slots[static_cast<size_t>(node.slot)];
-    if (v.id != CLocalFrame::kUnassigned) {
-      out = v.value;
-      return true;
-    }
-  }
-  return ReadFailed(run, node, 0, out);
-}
-
-bool EvalVarArgument(CRun&, const RToken& node, RValue& out) {
-  out = g_Arguments[node.slot];
-  return true;
-}
-
-bool EvalVarGlobal(CRun& run, const RToken& node, RValue& out) {
-  if (const RVariable* v = g_GlobalVariables.Find(node.id)) {
-    out = v->value;
-    return true;
-  }
-  return ReadFailed(run, node, 0, out);
-}
-
-bool EvalVarBuiltin(CRun& run, const RToken& node, RValue& out) {
-  const RBuiltinVariable* v = BuiltinVariable(node.id);
-  if (!v || !v->get) return ReadFailed(run, node, 0, out);
-  v->get(node.owner == OWNER_OTHER ? run.other : run.self, 0, out);
-  return true;
-}
-
-bool EvalVar(CRun& run, const RToken& node, RValue& out) { return EvaluateVariable(run, node, out); }
-
-bool EvalCall(CRun& run, const RToken& node, RValue& out) {
-  return !TooDeep(run, node) && CallFunction(run, node, out);
-}
-
-bool EvalUnary(CRun& run, const RToken& node, RValue& out) {
-  if (TooDeep(run, node)) return false;
-  const RToken& operand = node.children[0];
-  if (!Evaluate(run, operand, out)) return false;
-  return ApplyUnary(*run.code, operand.pos, node.id, out);
-}
-
-bool EvalNeg(CRun& run, const RToken& node, RValue& out) {
-  if (TooDeep(run, node)) return false;
-  const RToken& operand = node.children[0];
-  if (!Evaluate(run, operand, out)) return false;
-  if (out.kind == VALUE_REAL) {
-    out.real = -out.real;
-    return true;
-  }
-  return ApplyUnary(*run.code, operand.pos, node.id, out);
-}
-
-bool EvalNot(CRun& run, const RToken& node, RValue& out) {
-  if (TooDeep(run, node)) return false;
-  const RToken& operand = node.children[0];
-  if (!Evaluate(run, operand, out)) return false;
-  if (out.kind == VALUE_REAL) {
-    out.real = out.real < 0.5 ? 1.0 : 0.0;
-    return true;
-  }
-  return ApplyUnary(*run.code, operand.pos, node.id, out);
-}
-
-template <auto RealOp>
-bool EvalBinary(CRun& run, const RToken& node, RValue& out) {
-  return !TooDeep(run, node) && Binary(run, node, out, RealOp);
-}
-
-template <auto RealOp>
-bool EvalBinaryConstant(CRun& run, const RToken& node, RValue& out) {
-  return !TooDeep(run, node) && BinaryConstant(run, node, out, RealOp);
-}
-
-bool EvalBinaryConstantGeneric(CRun& run, const RToken& node, RValue& out) {
-  if (TooDeep(run, node)) return false;
-  if (!Evaluate(run, node.children[0], out)) return false;
-  return ApplyBinary(*run.code, node.children[1].pos, node.id, node.value, out);
-}
-
-bool EvalGeneric(CRun& run, const RToken& node, RValue& out) {
-  if (TooDeep(run, node)) return false;
-  if (!Evaluate(run, node.children[0], out)) return false;
-  RValue right;
-  if (!Evaluate(run, node.children[1], right)) return false;
-  return ApplyBinary(*run.code, node.children[1].pos, node.id, right, out);
-}
-
-// Statement nodes never stand where a value is expected.
-bool EvalStatement(CRun& run, const RToken& node, RValue&) {
-  RecordError(*run.code, node.pos, "Unexpected symbol in expression.");
-  return false;
-}
-
-constexpr auto kLessOp = Comparison(kLess);
-constexpr auto kLessEqualOp = Comparison(kLessEqual);
-constexpr auto kGreaterOp = Comparison(kGreater);
-constexpr auto kGreaterEqualOp = Comparison(kGreaterEqual);
-constexpr auto kEqualOp = Comparison(kEqual);
-constexpr auto kNotEqualOp = Comparison(kNotEqual);
-
-}  // namespace
-
-namespace {
-
 int32_t Assign(CRun& run, const RToken& node, RValue& result) {
   const RToken& target = node.children[0];
   VarRef ref;
@@ -294,15 +113,32 @@ template <bool Local>
 int32_t ExecAssignSimple(CRun& run, const RToken& node, RValue& result) {
   if (TooDeep(run, node)) return ST_ERROR;
   const RToken& target = node.children[0];
+  double real = 0;
   RValue value;
-  if (!Evaluate(run, node.children[1], value)) return ST_ERROR;
+  const NumResult r = EvaluateNumber(run, node.children[1], real, value);
+  if (r == NumResult::Error) return ST_ERROR;
   if (node.id == TK_ASSIGN) {
-    Place<Local>(run, target) = value;
-    result = std::move(value);
+    RValue& place = Place<Local>(run, target);
+    if (r == NumResult::Real) {
+      SetReal(place, real);
+      SetReal(result, real);
+    } else {
+      place = value;
+      result = std::move(value);
+    }
     return ST_NORMAL;
   }
   const int32_t op = CompoundOperator(node.id);
   RValue* current = Stored<Local>(run, target);
+  // A real and a real: the operator's real case on the variable itself,
+  // which keeps the variable's text as the left operand's.
+  double combined;
+  if (current && r == NumResult::Real && current->kind == VALUE_REAL && RealBinary(op, current->real, real, combined)) {
+    current->real = combined;
+    result = *current;
+    return ST_NORMAL;
+  }
+  if (r == NumResult::Real) SetReal(value, real);
   if (!current) {
     // Nothing to read: an error, or with unset variables reading 0 the zero
     // value; a `var` list that does not exist yet has nothing to read.
@@ -355,10 +191,67 @@ int32_t ExecAppend(CRun& run, const RToken& node, RValue& result) {
   return ST_NORMAL;
 }
 
+// Assignment to an element of an array of a `var` slot or of a user
+// variable of self: the general steps, without the owner to evaluate.
+template <bool Local>
+int32_t ExecAssignElement(CRun& run, const RToken& node, RValue& result) {
+  if (TooDeep(run, node)) return ST_ERROR;
+  const RToken& target = node.children[0];
+  int64_t index;
+  if (!ElementIndex(run, target, index)) return ST_ERROR;
+  double real = 0;
+  RValue value;
+  const NumResult r = EvaluateNumber(run, node.children[1], real, value);
+  if (r == NumResult::Error) return ST_ERROR;
+  if (r == NumResult::Real) SetReal(value, real);
+  if (node.id == TK_ASSIGN) {
+    result = std::move(value);
+  } else {
+    const RVariable* owner;
+    if constexpr (Local) {
+      owner = run.locals && run.locals->slots[static_cast<size_t>(target.slot)].id != CLocalFrame::kUnassigned
+                  ? &run.locals->slots[static_cast<size_t>(target.slot)]
+                  : nullptr;
+    } else {
+      owner = run.self->variables.Find(target.id);
+    }
+    const RValue* current = owner ? CVariableList::Element(*owner, index) : nullptr;
+    if (current) {
+      result = *current;
+    } else {
+      if (!UninitializedIsZero()) {
+        std::string message = "Unknown variable " + VariableName(target.id);
+        if (index != 0) message += " or array index out of bounds";
+        RecordError(*run.code, node.pos, message);
+        return ST_ERROR;
+      }
+      if (Local && !run.locals) return ST_NORMAL;
+      result = RValue();
+    }
+    if (!ApplyBinary(*run.code, node.children[1].pos, CompoundOperator(node.id), value, result)) return ST_ERROR;
+  }
+  RVariable* owner;
+  if constexpr (Local) {
+    owner = &LocalsForWrite(run).slots[static_cast<size_t>(target.slot)];
+    owner->id = target.id;
+  } else {
+    owner = &run.self->variables.FindOrCreate(target.id);
+  }
+  CVariableList::ElementForWrite(*owner, index) = result;
+  return ST_NORMAL;
+}
+
 // A condition evaluated into a real; `message` when it is a string.
 bool Condition(CRun& run, const RToken& node, const char* message, double& out) {
   RValue v;
-  if (!Evaluate(run, node, v)) return false;
+  switch (EvaluateNumber(run, node, out, v)) {
+    case NumResult::Real:
+      return true;
+    case NumResult::Error:
+      return false;
+    case NumResult::Value:
+      break;
+  }
   if (v.kind != VALUE_REAL) {
     RecordError(*run.code, node.pos, message);
     return false;
@@ -593,50 +486,18 @@ int32_t ExecEmpty(CRun& run, const RToken& node, RValue&) {
 }  // namespace
 
 void BindNode(RToken& node) {
+  BindExpression(node);
   switch (node.op) {
-    case X_CONST: node.eval = EvalConst; break;
     case X_CALL_BUILTIN:
-    case X_CALL_SCRIPT:
-      node.eval = EvalCall;
-      node.exec = ExecCall;
-      break;
-    case X_VAR_SELF: node.eval = EvalVarSelf; break;
-    case X_VAR_OTHER: node.eval = EvalVarOther; break;
-    case X_VAR_GLOBAL: node.eval = EvalVarGlobal; break;
-    case X_VAR_LOCAL: node.eval = EvalVarLocal; break;
-    case X_VAR_ARGUMENT: node.eval = EvalVarArgument; break;
-    case X_VAR_BUILTIN: node.eval = EvalVarBuiltin; break;
-    case X_VAR: node.eval = EvalVar; break;
-    case X_NOT: node.eval = EvalNot; break;
-    case X_NEG: node.eval = EvalNeg; break;
-    case X_UNARY: node.eval = EvalUnary; break;
-    case X_ADD: node.eval = EvalBinary<kAdd>; break;
-    case X_SUB: node.eval = EvalBinary<kSub>; break;
-    case X_MUL: node.eval = EvalBinary<kMul>; break;
-    case X_LESS: node.eval = EvalBinary<kLessOp>; break;
-    case X_LESS_EQUAL: node.eval = EvalBinary<kLessEqualOp>; break;
-    case X_GREATER: node.eval = EvalBinary<kGreaterOp>; break;
-    case X_GREATER_EQUAL: node.eval = EvalBinary<kGreaterEqualOp>; break;
-    case X_EQUAL: node.eval = EvalBinary<kEqualOp>; break;
-    case X_NOT_EQUAL: node.eval = EvalBinary<kNotEqualOp>; break;
-    case X_ADD_RC: node.eval = EvalBinaryConstant<kAdd>; break;
-    case X_SUB_RC: node.eval = EvalBinaryConstant<kSub>; break;
-    case X_MUL_RC: node.eval = EvalBinaryConstant<kMul>; break;
-    case X_LESS_RC: node.eval = EvalBinaryConstant<kLessOp>; break;
-    case X_LESS_EQUAL_RC: node.eval = EvalBinaryConstant<kLessEqualOp>; break;
-    case X_GREATER_RC: node.eval = EvalBinaryConstant<kGreaterOp>; break;
-    case X_GREATER_EQUAL_RC: node.eval = EvalBinaryConstant<kGreaterEqualOp>; break;
-    case X_EQUAL_RC: node.eval = EvalBinaryConstant<kEqualOp>; break;
-    case X_NOT_EQUAL_RC: node.eval = EvalBinaryConstant<kNotEqualOp>; break;
-    case X_BINARY_RC: node.eval = EvalBinaryConstantGeneric; break;
-    case X_DIV_REAL:
-    case X_BINARY: node.eval = EvalGeneric; break;
+    case X_CALL_SCRIPT: node.exec = ExecCall; break;
+    case S_BLOCK: node.exec = ExecBlock; break;
+    case S_ASSIGN: node.exec = ExecAssign; break;
     case S_ASSIGN_LOCAL: node.exec = ExecAssignSimple<true>; break;
     case S_ASSIGN_SELF: node.exec = ExecAssignSimple<false>; break;
     case S_APPEND_LOCAL: node.exec = ExecAppend<true>; break;
     case S_APPEND_SELF: node.exec = ExecAppend<false>; break;
-    case S_BLOCK: node.exec = ExecBlock; break;
-    case S_ASSIGN: node.exec = ExecAssign; break;
+    case S_ASSIGN_ELEM_LOCAL: node.exec = ExecAssignElement<true>; break;
+    case S_ASSIGN_ELEM_SELF: node.exec = ExecAssignElement<false>; break;
     case S_IF: node.exec = ExecIf; break;
     case S_WHILE: node.exec = ExecWhile; break;
     case S_DO: node.exec = ExecDo; break;
@@ -654,10 +515,6 @@ void BindNode(RToken& node) {
     case S_EMPTY_PROGRAM: node.exec = ExecNothing; break;
     default: node.exec = ExecEmpty; break;
   }
-  // Every node answers both ways; the wrong way is an error, as it would
-  // be for a tree that the parser could never build.
-  if (!node.eval) node.eval = EvalStatement;
-  if (!node.exec) node.exec = ExecEmpty;
 }
 
 bool Execute(CInstance* self, CInstance* other, const CCode& code, RValue& result) {

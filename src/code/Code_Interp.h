@@ -9,6 +9,7 @@
 #include "code/Code_Ops.h"
 #include "code/Variable_Class.h"
 #include "code/Variable_Value.h"
+#include "runner/Support_Stack.h"
 
 class CInstance;
 
@@ -38,12 +39,48 @@ struct CRun {
   CLocalFrame* locals = nullptr;  // made at the first assignment to a local
 };
 
+// The argument slots of scripts (Code_Function.cpp).
+extern RValue g_Arguments[16];
+
+// A stored value as a number: plain reals by value, anything else copied.
+[[gnu::always_inline]] inline NumResult LoadNumber(const RValue& v, double& real, RValue& value) {
+  if (v.kind == VALUE_REAL && v.str.Empty()) {
+    real = v.real;
+    return NumResult::Real;
+  }
+  value = v;
+  return NumResult::Value;
+}
+
+// Evaluates an expression node as a number (see RToken::num). The leaves
+// that most operands are (constants, `var` slots, argument slots) are read
+// on the spot; every other node goes through its routine.
+[[gnu::always_inline]] inline NumResult EvaluateNumber(CRun& run, const RToken& node, double& real, RValue& value) {
+  switch (node.op) {
+    case X_CONST:
+      return LoadNumber(node.value, real, value);
+    case X_VAR_LOCAL:
+      if (run.locals) {
+        const RVariable& v = run.locals->slots[static_cast<size_t>(node.slot)];
+        if (v.id != CLocalFrame::kUnassigned) return LoadNumber(v.value, real, value);
+      }
+      break;
+    case X_VAR_ARGUMENT:
+      return LoadNumber(g_Arguments[node.slot], real, value);
+    default:
+      break;
+  }
+  return node.num(run, node, real, value);
+}
+// Sets the routines of an expression node from its operation.
+void BindExpression(RToken& node);
+// Code nested or recursing deeper than the stack holds stops with an error.
+bool RecordTooDeep(CRun& run, const RToken& node);
+inline bool TooDeep(CRun& run, const RToken& node) { return stack_guard::Low() && RecordTooDeep(run, node); }
+
 // Evaluates an expression node into `out`; false after an error was
 // recorded.
 inline bool Evaluate(CRun& run, const RToken& node, RValue& out) { return node.eval(run, node, out); }
-
-// The argument slots of scripts (Code_Function.cpp).
-extern RValue g_Arguments[16];
 
 // Runs a compiled program that is known to need no checks (compiled, self
 // and other present); the run's `var` list is released afterwards.
@@ -66,6 +103,9 @@ struct VarRef {
 // Works out owner and combined index of a variable node, evaluating its
 // owner and index children; false after an error was recorded.
 bool ResolveVariable(CRun& run, const RToken& node, VarRef& ref);
+// The combined index of a variable node's index children (0 without
+// them); false after an error was recorded.
+bool ElementIndex(CRun& run, const RToken& node, int64_t& index);
 // Reads and writes a target without recording anything: false when there
 // is nothing to read, or when the write is refused.
 bool ReadVariable(CRun& run, const VarRef& ref, RValue& out);

@@ -64,6 +64,10 @@ struct CRun;
 struct RToken;
 using EvalFn = bool (*)(CRun& run, const RToken& node, RValue& out);
 using ExecFn = int32_t (*)(CRun& run, const RToken& node, RValue& result);
+// What evaluating a node for a number gave: a plain real (a real without
+// text) in `real`, any other value in `value`, or an error.
+enum class NumResult : uint8_t { Real, Value, Error };
+using NumFn = NumResult (*)(CRun& run, const RToken& node, double& real, RValue& value);
 
 // One node of a code tree; it owns its children.
 struct RToken {
@@ -80,6 +84,7 @@ struct RToken {
   // The interpreter's routines for this node as an expression and as a
   // statement.
   EvalFn eval = nullptr;
+  NumFn num = nullptr;
   ExecFn exec = nullptr;
 
   int32_t count() const { return static_cast<int32_t>(children.size()); }

@@ -10,40 +10,9 @@
 
 namespace {
 
-void SetReal(RValue& v, double x) {
-  v.kind = VALUE_REAL;
-  v.real = x;
-}
-
 void SetString(RValue& v, RString s) {
   v.kind = VALUE_STRING;
   v.str = std::move(s);
-}
-
-bool Truth(double x) { return x >= 0.5; }
-
-// The quotient truncated toward zero, as the low 32 bits of the truncated
-// value read as a signed integer.
-int32_t TruncatedQuotient(double l, double r) {
-  double q = std::trunc(l / r);
-  if (!std::isfinite(q)) return 0;
-  if (std::fabs(q) >= 9.2e18) return 0;  // beyond 64 bits the low 32 bits are zero
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(q))));
-}
-
-int64_t Shift(int64_t value, int64_t count, bool left) {
-  // Only the low 8 bits of the count matter, read as a signed byte.
-  int8_t c = static_cast<int8_t>(static_cast<uint8_t>(count));
-  uint64_t bits = static_cast<uint64_t>(value);
-  int shift;
-  if (c >= 0 && c <= 63) {
-    shift = c;
-  } else if (c >= 64) {
-    return 0;
-  } else {
-    shift = ((c % 32) + 32) % 32;
-  }
-  return static_cast<int64_t>(left ? bits << shift : bits >> shift);
 }
 
 }  // namespace
@@ -94,6 +63,13 @@ bool ApplyUnary(const CCode& code, int32_t pos, int32_t op, RValue& v) {
 
 bool ApplyBinary(const CCode& code, int32_t pos, int32_t op, const RValue& r, RValue& l) {
   const bool reals = l.kind == VALUE_REAL && r.kind == VALUE_REAL;
+  // Two reals: every operator has its real case, which fails only for a
+  // division or modulo by 0. The result keeps the left operand's text.
+  double result;
+  if (reals && RealBinary(op, l.real, r.real, result)) {
+    l.real = result;
+    return true;
+  }
   auto fail = [&](const char* message) {
     RecordError(code, pos, message);
     return false;
@@ -105,29 +81,16 @@ bool ApplyBinary(const CCode& code, int32_t pos, int32_t op, const RValue& r, RV
     case TK_LESS:
     case TK_LESS_EQUAL:
     case TK_GREATER_EQUAL:
-    case TK_GREATER: {
+    case TK_GREATER:
       if (l.kind != r.kind) return fail("Cannot compare arguments.");
-      // The result is a real that keeps the left operand's text.
-      SetReal(l, CompareHolds(op, l, r) ? 1 : 0);
+      // Two strings: the result is a real that keeps the left text.
+      l.real = CompareHolds(op, l, r) ? 1 : 0;
+      l.kind = VALUE_REAL;
       return true;
-    }
-    case TK_AND:
-      if (!reals) return fail("Wrong type of arguments for &&.");
-      SetReal(l, Truth(l.real) && Truth(r.real) ? 1 : 0);
-      return true;
-    case TK_OR:
-      if (!reals) return fail("Wrong type of arguments for ||.");
-      SetReal(l, Truth(l.real) || Truth(r.real) ? 1 : 0);
-      return true;
-    case TK_XOR:
-      if (!reals) return fail("Wrong type of arguments for ^^.");
-      SetReal(l, Truth(l.real) != Truth(r.real) ? 1 : 0);
-      return true;
+    case TK_AND: return fail("Wrong type of arguments for &&.");
+    case TK_OR: return fail("Wrong type of arguments for ||.");
+    case TK_XOR: return fail("Wrong type of arguments for ^^.");
     case TK_PLUS:
-      if (reals) {
-        l.real += r.real;
-        return true;
-      }
       if (l.kind == VALUE_STRING && r.kind == VALUE_STRING) {
         std::string joined;
         joined.reserve(l.str.Size() + r.str.Size());
@@ -137,15 +100,8 @@ bool ApplyBinary(const CCode& code, int32_t pos, int32_t op, const RValue& r, RV
         return true;
       }
       return fail("Wrong type of arguments to +.");
-    case TK_MINUS:
-      if (!reals) return fail("Wrong type of arguments to -.");
-      l.real -= r.real;
-      return true;
+    case TK_MINUS: return fail("Wrong type of arguments to -.");
     case TK_TIMES:
-      if (reals) {
-        l.real *= r.real;
-        return true;
-      }
       if (l.kind == VALUE_REAL && r.kind == VALUE_STRING) {
         int32_t n = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(RoundToInt(l.real))));
         std::string repeated;
@@ -157,42 +113,14 @@ bool ApplyBinary(const CCode& code, int32_t pos, int32_t op, const RValue& r, RV
         return true;
       }
       return fail("Wrong type of arguments to *.");
-    case TK_SLASH:
-      if (!reals) return fail("Wrong type of arguments to /.");
-      if (r.real == 0) return fail("Division by 0.");
-      l.real /= r.real;
-      return true;
-    case TK_DIV:
-      if (!reals) return fail("Wrong type of arguments to div.");
-      if (r.real == 0) return fail("Division by 0.");
-      l.real = TruncatedQuotient(l.real, r.real);
-      return true;
-    case TK_MOD:
-      if (!reals) return fail("Wrong type of arguments to mod.");
-      if (r.real == 0) return fail("Modulo by 0.");
-      l.real = l.real - TruncatedQuotient(l.real, r.real) * r.real;
-      return true;
-    case TK_BIT_OR:
-      if (!reals) return fail("Wrong type of arguments for |.");
-      l.real = static_cast<double>(RoundToInt(l.real) | RoundToInt(r.real));
-      return true;
-    case TK_BIT_AND:
-      if (!reals) return fail("Wrong type of arguments for &.");
-      l.real = static_cast<double>(RoundToInt(l.real) & RoundToInt(r.real));
-      return true;
-    case TK_BIT_XOR:
-      if (!reals) return fail("Wrong type of arguments for ^.");
-      l.real = static_cast<double>(RoundToInt(l.real) ^ RoundToInt(r.real));
-      return true;
-    case TK_SHIFT_LEFT:
-      if (!reals) return fail("Wrong type of arguments for <<.");
-      l.real = static_cast<double>(Shift(RoundToInt(l.real), RoundToInt(r.real), true));
-      return true;
-    case TK_SHIFT_RIGHT:
-      if (!reals) return fail("Wrong type of arguments for >>.");
-      l.real = static_cast<double>(Shift(RoundToInt(l.real), RoundToInt(r.real), false));
-      return true;
-    default:
-      return true;
+    case TK_SLASH: return fail(reals ? "Division by 0." : "Wrong type of arguments to /.");
+    case TK_DIV: return fail(reals ? "Division by 0." : "Wrong type of arguments to div.");
+    case TK_MOD: return fail(reals ? "Modulo by 0." : "Wrong type of arguments to mod.");
+    case TK_BIT_OR: return fail("Wrong type of arguments for |.");
+    case TK_BIT_AND: return fail("Wrong type of arguments for &.");
+    case TK_BIT_XOR: return fail("Wrong type of arguments for ^.");
+    case TK_SHIFT_LEFT: return fail("Wrong type of arguments for <<.");
+    case TK_SHIFT_RIGHT: return fail("Wrong type of arguments for >>.");
+    default: return true;
   }
 }

@@ -18,6 +18,8 @@ enum Op : uint16_t {
   X_VAR_ARGUMENT,  // argument0 to argument15 of self or other: slot = the number
   X_VAR_BUILTIN,   // simple built-in variable of self or other
   X_VAR,           // any other variable: owner and indices evaluated at run time
+  X_ELEM_LOCAL,    // an array element of a `var` slot: only the indices evaluated
+  X_ELEM_SELF,     // an array element of a user variable of self
   X_NOT,
   X_NEG,
   X_UNARY,
@@ -53,6 +55,9 @@ enum Op : uint16_t {
   S_ASSIGN_SELF,
   S_APPEND_LOCAL,
   S_APPEND_SELF,
+  // Assignments to an array element of a `var` slot or of self.
+  S_ASSIGN_ELEM_LOCAL,
+  S_ASSIGN_ELEM_SELF,
   S_IF,
   S_WHILE,
   S_DO,

@@ -121,6 +121,8 @@ private:
   static uint16_t AssignmentOp(const RToken& node) {
     const RToken& target = node.children[0];
     const RToken& value = node.children[1];
+    if (target.op == X_ELEM_LOCAL) return S_ASSIGN_ELEM_LOCAL;
+    if (target.op == X_ELEM_SELF) return S_ASSIGN_ELEM_SELF;
     if (target.kind != NK_SIMPLE_VARIABLE || (target.op != X_VAR_LOCAL && target.op != X_VAR_SELF)) return S_ASSIGN;
     const bool local = target.op == X_VAR_LOCAL;
     // v = v + e: the left operand is the target itself.
@@ -157,8 +159,13 @@ private:
       }
       case NK_VARIABLE: {
         const RToken& owner = node.children[0];
-        if (owner.kind == NK_CONSTANT && owner.value.kind == VALUE_REAL && owner.value.real == OWNER_LOCAL)
+        if (owner.kind != NK_CONSTANT || owner.value.kind != VALUE_REAL) return X_VAR;
+        if (owner.value.real == OWNER_LOCAL) {
           node.slot = SlotOf(node.id);
+          return X_ELEM_LOCAL;
+        }
+        const bool self = owner.value.real == OWNER_SELF || owner.value.real == OWNER_NONE_GIVEN;
+        if (self && node.id > kMaxBuiltinVariableId) return X_ELEM_SELF;
         return X_VAR;
       }
       case NK_UNARY:

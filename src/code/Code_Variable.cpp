@@ -200,13 +200,22 @@ bool ReadFailed(CRun& run, const RToken& node, int64_t index, RValue& out) {
 namespace {
 // An index child as a combined-index part: 0 to 31999.
 bool IndexPart(CRun& run, const RToken& child, int64_t& out) {
+  double real = 0;
   RValue v;
-  if (!Evaluate(run, child, v)) return false;
-  if (v.kind != VALUE_REAL) {
-    RecordError(*run.code, child.pos, "Wrong type of array index");
-    return false;
+  switch (EvaluateNumber(run, child, real, v)) {
+    case NumResult::Error:
+      return false;
+    case NumResult::Value:
+      if (v.kind != VALUE_REAL) {
+        RecordError(*run.code, child.pos, "Wrong type of array index");
+        return false;
+      }
+      real = v.real;
+      break;
+    case NumResult::Real:
+      break;
   }
-  int64_t i = RoundToInt(v.real);
+  int64_t i = RoundToInt(real);
   if (i < 0) {
     RecordError(*run.code, child.pos, "Negative array index");
     return false;
@@ -219,6 +228,20 @@ bool IndexPart(CRun& run, const RToken& child, int64_t& out) {
   return true;
 }
 }  // namespace
+
+bool ElementIndex(CRun& run, const RToken& node, int64_t& index) {
+  index = 0;
+  if (node.count() < 2) return true;
+  int64_t first = 0;
+  if (!IndexPart(run, node.children[1], first)) return false;
+  index = first;
+  if (node.count() >= 3) {
+    int64_t second = 0;
+    if (!IndexPart(run, node.children[2], second)) return false;
+    index = first * kArrayDimension + second;
+  }
+  return true;
+}
 
 bool ResolveVariable(CRun& run, const RToken& node, VarRef& ref) {
   ref.id = node.id;
@@ -238,17 +261,7 @@ bool ResolveVariable(CRun& run, const RToken& node, VarRef& ref) {
   ref.owner = static_cast<int32_t>(RoundToInt32(owner.real));
   // A slot belongs to the name as a local; a computed owner may be another.
   if (ref.owner != OWNER_LOCAL) ref.slot = -1;
-  if (node.count() >= 2) {
-    int64_t first = 0;
-    if (!IndexPart(run, node.children[1], first)) return false;
-    ref.index = first;
-    if (node.count() >= 3) {
-      int64_t second = 0;
-      if (!IndexPart(run, node.children[2], second)) return false;
-      ref.index = first * kArrayDimension + second;
-    }
-  }
-  return true;
+  return ElementIndex(run, node, ref.index);
 }
 
 bool EvaluateVariable(CRun& run, const RToken& node, RValue& out) {

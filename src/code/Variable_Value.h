@@ -108,6 +108,13 @@ struct RValue {
   bool IsTrue() const { return kind == VALUE_REAL && real >= 0.5; }
 };
 
+// Makes `v` the plain real x: a real without text.
+inline void SetReal(RValue& v, double x) {
+  v.kind = VALUE_REAL;
+  v.real = x;
+  if (!v.str.Empty()) v.str = RString();
+}
+
 // One value in a stream: kind (int), real (double), str (string). A stored
 // kind other than the string kind reads as a real.
 void WriteValue(CStream& s, const RValue& v);

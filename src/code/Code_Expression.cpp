@@ -1,0 +1,359 @@
+// Expressions. Each node answers two ways: as a value (eval) and as a
+// number (num). Asking for a number lets reals travel as plain doubles
+// through arithmetic, comparisons and conditions; whatever is not a plain
+// real (a string, or a real that carries a text along) comes back as a
+// value, and the operator routines then do exactly what they always do.
+#include "code/Code_Error.h"
+#include "code/Code_Function.h"
+#include "code/Code_Interp.h"
+#include "code/Code_Operator.h"
+#include "code/Code_Ops.h"
+#include "code/Code_Phase1.h"
+#include "code/Variable_Main.h"
+#include "run/Instance_Class.h"
+#include "run/Run_Global.h"
+#include "runner/Support_Stack.h"
+
+bool RecordTooDeep(CRun& run, const RToken& node) {
+  RecordError(*run.code, node.pos, "Recursion too deep.");
+  return true;
+}
+
+namespace {
+
+
+inline bool Store(NumResult r, double real, RValue& out) {
+  if (r == NumResult::Real) SetReal(out, real);
+  return r != NumResult::Error;
+}
+
+// --- Leaves -------------------------------------------------------------
+
+NumResult NumConst(CRun&, const RToken& node, double& real, RValue& value) { return LoadNumber(node.value, real, value); }
+bool EvalConst(CRun&, const RToken& node, RValue& out) {
+  out = node.value;
+  return true;
+}
+
+// A read that found nothing: the zero value, or an error.
+NumResult NumMissing(CRun& run, const RToken& node, RValue& value) {
+  return ReadFailed(run, node, 0, value) ? NumResult::Value : NumResult::Error;
+}
+
+NumResult NumVarLocal(CRun& run, const RToken& node, double& real, RValue& value) {
+  if (run.locals) {
+    const RVariable& v = run.locals->slots[static_cast<size_t>(node.slot)];
+    if (v.id != CLocalFrame::kUnassigned) return LoadNumber(v.value, real, value);
+  }
+  return NumMissing(run, node, value);
+}
+bool EvalVarLocal(CRun& run, const RToken& node, RValue& out) {
+  if (run.locals) {
+    const RVariable& v = run.locals->slots[static_cast<size_t>(node.slot)];
+    if (v.id != CLocalFrame::kUnassigned) {
+      out = v.value;
+      return true;
+    }
+  }
+  return ReadFailed(run, node, 0, out);
+}
+
+template <int Owner>
+const CVariableList& ListOf(CRun& run) {
+  if constexpr (Owner == OWNER_SELF) return run.self->variables;
+  if constexpr (Owner == OWNER_OTHER) return run.other->variables;
+  if constexpr (Owner == OWNER_GLOBAL) return g_GlobalVariables;
+}
+
+template <int Owner>
+NumResult NumVarList(CRun& run, const RToken& node, double& real, RValue& value) {
+  if (const RVariable* v = ListOf<Owner>(run).Find(node.id)) return LoadNumber(v->value, real, value);
+  return NumMissing(run, node, value);
+}
+template <int Owner>
+bool EvalVarList(CRun& run, const RToken& node, RValue& out) {
+  if (const RVariable* v = ListOf<Owner>(run).Find(node.id)) {
+    out = v->value;
+    return true;
+  }
+  return ReadFailed(run, node, 0, out);
+}
+
+NumResult NumVarArgument(CRun&, const RToken& node, double& real, RValue& value) {
+  return LoadNumber(g_Arguments[node.slot], real, value);
+}
+bool EvalVarArgument(CRun&, const RToken& node, RValue& out) {
+  out = g_Arguments[node.slot];
+  return true;
+}
+
+bool EvalVarBuiltin(CRun& run, const RToken& node, RValue& out) {
+  const RBuiltinVariable* v = BuiltinVariable(node.id);
+  if (!v || !v->get) return ReadFailed(run, node, 0, out);
+  v->get(node.owner == OWNER_OTHER ? run.other : run.self, 0, out);
+  return true;
+}
+
+bool EvalVar(CRun& run, const RToken& node, RValue& out) { return EvaluateVariable(run, node, out); }
+
+// An element of an array of a `var` slot (Local) or of a user variable of
+// self, its owner fixed at compile time.
+template <bool Local>
+const RVariable* ArrayOwner(CRun& run, const RToken& node) {
+  if constexpr (Local) {
+    if (!run.locals) return nullptr;
+    const RVariable& v = run.locals->slots[static_cast<size_t>(node.slot)];
+    return v.id != CLocalFrame::kUnassigned ? &v : nullptr;
+  } else {
+    return run.self->variables.Find(node.id);
+  }
+}
+
+template <bool Local>
+NumResult NumElement(CRun& run, const RToken& node, double& real, RValue& value) {
+  int64_t index;
+  if (!ElementIndex(run, node, index)) return NumResult::Error;
+  if (const RVariable* v = ArrayOwner<Local>(run, node))
+    if (const RValue* element = CVariableList::Element(*v, index)) return LoadNumber(*element, real, value);
+  return ReadFailed(run, node, index, value) ? NumResult::Value : NumResult::Error;
+}
+
+bool EvalCall(CRun& run, const RToken& node, RValue& out) {
+  return !TooDeep(run, node) && CallFunction(run, node, out);
+}
+
+// Statement nodes never stand where a value is expected.
+bool EvalStatement(CRun& run, const RToken& node, RValue&) {
+  RecordError(*run.code, node.pos, "Unexpected symbol in expression.");
+  return false;
+}
+
+// The number of a node that has only a value routine.
+template <EvalFn Eval>
+NumResult NumFromEval(CRun& run, const RToken& node, double& real, RValue& value) {
+  if (!Eval(run, node, value)) return NumResult::Error;
+  if (value.kind == VALUE_REAL && value.str.Empty()) {
+    real = value.real;
+    return NumResult::Real;
+  }
+  return NumResult::Value;
+}
+
+// The value of a node whose number routine is the main one.
+template <NumFn Num>
+bool EvalFromNum(CRun& run, const RToken& node, RValue& out) {
+  double real = 0;
+  NumResult r = Num(run, node, real, out);
+  return Store(r, real, out);
+}
+
+// --- Operators ----------------------------------------------------------
+
+// The real case of a binary operator, where it cannot fail; false sends
+// the operands to the operator routine (for its message, say).
+struct AddOp {
+  static bool Real(double a, double b, double& r) { return r = a + b, true; }
+};
+struct SubOp {
+  static bool Real(double a, double b, double& r) { return r = a - b, true; }
+};
+struct MulOp {
+  static bool Real(double a, double b, double& r) { return r = a * b, true; }
+};
+// Comparisons of reals go through their difference.
+struct LessOp {
+  static bool Real(double a, double b, double& r) { return r = (a - b) < 0 ? 1 : 0, true; }
+};
+struct LessEqualOp {
+  static bool Real(double a, double b, double& r) { return r = (a - b) <= 0 ? 1 : 0, true; }
+};
+struct GreaterOp {
+  static bool Real(double a, double b, double& r) { return r = (a - b) > 0 ? 1 : 0, true; }
+};
+struct GreaterEqualOp {
+  static bool Real(double a, double b, double& r) { return r = (a - b) >= 0 ? 1 : 0, true; }
+};
+struct EqualOp {
+  static bool Real(double a, double b, double& r) { return r = (a - b) == 0 ? 1 : 0, true; }
+};
+struct NotEqualOp {
+  static bool Real(double a, double b, double& r) { return r = (a - b) == 0 ? 0 : 1, true; }
+};
+// The other operators by their code.
+template <int32_t Code>
+struct CodeOp {
+  static bool Real(double a, double b, double& r) { return RealBinary(Code, a, b, r); }
+};
+
+// When either operand is not a plain real, or the real case declined: the
+// operator routine on the two values.
+[[gnu::noinline]] NumResult Mixed(CRun& run, const RToken& node, NumResult left, double a, RValue& value,
+                                  NumResult right, double b, RValue& rightValue) {
+  if (left == NumResult::Real) SetReal(value, a);
+  if (right == NumResult::Real) SetReal(rightValue, b);
+  if (!ApplyBinary(*run.code, node.children[1].pos, node.id, rightValue, value)) return NumResult::Error;
+  return NumResult::Value;
+}
+
+template <class Op>
+NumResult NumBinary(CRun& run, const RToken& node, double& real, RValue& value) {
+  if (TooDeep(run, node)) return NumResult::Error;
+  const RToken& l = node.children[0];
+  const RToken& r = node.children[1];
+  double a, b;
+  NumResult left = EvaluateNumber(run, l, a, value);
+  if (left == NumResult::Error) return NumResult::Error;
+  RValue rightValue;
+  NumResult right = EvaluateNumber(run, r, b, rightValue);
+  if (right == NumResult::Error) return NumResult::Error;
+  if (left == NumResult::Real && right == NumResult::Real && Op::Real(a, b, real)) return NumResult::Real;
+  return Mixed(run, node, left, a, value, right, b, rightValue);
+}
+
+// The right operand is a real constant, kept in the node's value.
+template <class Op>
+NumResult NumBinaryConstant(CRun& run, const RToken& node, double& real, RValue& value) {
+  if (TooDeep(run, node)) return NumResult::Error;
+  const RToken& l = node.children[0];
+  double a;
+  NumResult left = EvaluateNumber(run, l, a, value);
+  if (left == NumResult::Error) return NumResult::Error;
+  if (left == NumResult::Real && Op::Real(a, node.value.real, real)) return NumResult::Real;
+  if (left == NumResult::Real) SetReal(value, a);
+  if (!ApplyBinary(*run.code, node.children[1].pos, node.id, node.value, value)) return NumResult::Error;
+  return NumResult::Value;
+}
+
+// Unary operators: "-" and "!" have a real case of their own.
+template <int Code>
+NumResult NumUnary(CRun& run, const RToken& node, double& real, RValue& value) {
+  if (TooDeep(run, node)) return NumResult::Error;
+  const RToken& operand = node.children[0];
+  double a;
+  NumResult r = EvaluateNumber(run, operand, a, value);
+  if (r == NumResult::Error) return NumResult::Error;
+  if (r == NumResult::Real) {
+    if constexpr (Code == TK_MINUS) {
+      real = -a;
+      return NumResult::Real;
+    } else if constexpr (Code == TK_NOT) {
+      real = a < 0.5 ? 1 : 0;
+      return NumResult::Real;
+    }
+    SetReal(value, a);
+  }
+  return ApplyUnary(*run.code, operand.pos, node.id, value) ? NumResult::Value : NumResult::Error;
+}
+
+template <class Op>
+void BindBinary(RToken& node, bool constant) {
+  node.num = constant ? NumBinaryConstant<Op> : NumBinary<Op>;
+  node.eval = constant ? EvalFromNum<NumBinaryConstant<Op>> : EvalFromNum<NumBinary<Op>>;
+}
+
+// The operators without a node operation of their own, by their code.
+void BindOtherBinary(RToken& node, bool constant) {
+  switch (node.id) {
+    case TK_DIV: return BindBinary<CodeOp<TK_DIV>>(node, constant);
+    case TK_MOD: return BindBinary<CodeOp<TK_MOD>>(node, constant);
+    case TK_SLASH: return BindBinary<CodeOp<TK_SLASH>>(node, constant);
+    case TK_AND: return BindBinary<CodeOp<TK_AND>>(node, constant);
+    case TK_OR: return BindBinary<CodeOp<TK_OR>>(node, constant);
+    case TK_XOR: return BindBinary<CodeOp<TK_XOR>>(node, constant);
+    case TK_BIT_OR: return BindBinary<CodeOp<TK_BIT_OR>>(node, constant);
+    case TK_BIT_AND: return BindBinary<CodeOp<TK_BIT_AND>>(node, constant);
+    case TK_BIT_XOR: return BindBinary<CodeOp<TK_BIT_XOR>>(node, constant);
+    case TK_SHIFT_LEFT: return BindBinary<CodeOp<TK_SHIFT_LEFT>>(node, constant);
+    case TK_SHIFT_RIGHT: return BindBinary<CodeOp<TK_SHIFT_RIGHT>>(node, constant);
+    default: return BindBinary<CodeOp<0>>(node, constant);
+  }
+}
+
+}  // namespace
+
+void BindExpression(RToken& node) {
+  switch (node.op) {
+    case X_CONST:
+      node.eval = EvalConst;
+      node.num = NumConst;
+      return;
+    case X_VAR_LOCAL:
+      node.eval = EvalVarLocal;
+      node.num = NumVarLocal;
+      return;
+    case X_VAR_SELF:
+      node.eval = EvalVarList<OWNER_SELF>;
+      node.num = NumVarList<OWNER_SELF>;
+      return;
+    case X_VAR_OTHER:
+      node.eval = EvalVarList<OWNER_OTHER>;
+      node.num = NumVarList<OWNER_OTHER>;
+      return;
+    case X_VAR_GLOBAL:
+      node.eval = EvalVarList<OWNER_GLOBAL>;
+      node.num = NumVarList<OWNER_GLOBAL>;
+      return;
+    case X_VAR_ARGUMENT:
+      node.eval = EvalVarArgument;
+      node.num = NumVarArgument;
+      return;
+    case X_VAR_BUILTIN:
+      node.eval = EvalVarBuiltin;
+      node.num = NumFromEval<EvalVarBuiltin>;
+      return;
+    case X_VAR:
+      node.eval = EvalVar;
+      node.num = NumFromEval<EvalVar>;
+      return;
+    case X_ELEM_LOCAL:
+      node.num = NumElement<true>;
+      node.eval = EvalFromNum<NumElement<true>>;
+      return;
+    case X_ELEM_SELF:
+      node.num = NumElement<false>;
+      node.eval = EvalFromNum<NumElement<false>>;
+      return;
+    case X_CALL_BUILTIN:
+    case X_CALL_SCRIPT:
+      node.eval = EvalCall;
+      node.num = NumFromEval<EvalCall>;
+      return;
+    case X_NEG:
+      node.num = NumUnary<TK_MINUS>;
+      node.eval = EvalFromNum<NumUnary<TK_MINUS>>;
+      return;
+    case X_NOT:
+      node.num = NumUnary<TK_NOT>;
+      node.eval = EvalFromNum<NumUnary<TK_NOT>>;
+      return;
+    case X_UNARY:
+      node.num = NumUnary<0>;
+      node.eval = EvalFromNum<NumUnary<0>>;
+      return;
+    case X_ADD: return BindBinary<AddOp>(node, false);
+    case X_SUB: return BindBinary<SubOp>(node, false);
+    case X_MUL: return BindBinary<MulOp>(node, false);
+    case X_DIV_REAL: return BindBinary<CodeOp<TK_SLASH>>(node, false);
+    case X_LESS: return BindBinary<LessOp>(node, false);
+    case X_LESS_EQUAL: return BindBinary<LessEqualOp>(node, false);
+    case X_GREATER: return BindBinary<GreaterOp>(node, false);
+    case X_GREATER_EQUAL: return BindBinary<GreaterEqualOp>(node, false);
+    case X_EQUAL: return BindBinary<EqualOp>(node, false);
+    case X_NOT_EQUAL: return BindBinary<NotEqualOp>(node, false);
+    case X_BINARY: return BindOtherBinary(node, false);
+    case X_ADD_RC: return BindBinary<AddOp>(node, true);
+    case X_SUB_RC: return BindBinary<SubOp>(node, true);
+    case X_MUL_RC: return BindBinary<MulOp>(node, true);
+    case X_LESS_RC: return BindBinary<LessOp>(node, true);
+    case X_LESS_EQUAL_RC: return BindBinary<LessEqualOp>(node, true);
+    case X_GREATER_RC: return BindBinary<GreaterOp>(node, true);
+    case X_GREATER_EQUAL_RC: return BindBinary<GreaterEqualOp>(node, true);
+    case X_EQUAL_RC: return BindBinary<EqualOp>(node, true);
+    case X_NOT_EQUAL_RC: return BindBinary<NotEqualOp>(node, true);
+    case X_BINARY_RC: return BindOtherBinary(node, true);
+    default:
+      node.eval = EvalStatement;
+      node.num = NumFromEval<EvalStatement>;
+      return;
+  }
+}
