@@ -109,14 +109,12 @@ void AppendString(RValue& place, const RValue& value, RValue& result) {
 
 // Assignment to a simple `var` slot or user variable of self: the same
 // steps as the general assignment, on the variable's storage directly.
+// The steps of an assignment to a simple `var` slot or user variable of
+// self once its value is evaluated (`r`, `real`, `value`).
 template <bool Local>
-int32_t ExecAssignSimple(CRun& run, const RToken& node, RValue& result) {
-  if (TooDeep(run, node)) return ST_ERROR;
+[[gnu::noinline]] int32_t AssignSimpleWith(CRun& run, const RToken& node, RValue& result, NumResult r, double real,
+                                           RValue& value) {
   const RToken& target = node.children[0];
-  double real = 0;
-  RValue value;
-  const NumResult r = EvaluateNumber(run, node.children[1], real, value);
-  if (r == NumResult::Error) return ST_ERROR;
   if (node.id == TK_ASSIGN) {
     RValue& place = Place<Local>(run, target);
     if (r == NumResult::Real) {
@@ -163,6 +161,49 @@ int32_t ExecAssignSimple(CRun& run, const RToken& node, RValue& result) {
     return ST_ERROR;
   *current = result;
   return ST_NORMAL;
+}
+
+// Assignment to a simple `var` slot or user variable of self with the
+// operator (`Op`, 0 for "=") known in advance: a plain real on the right
+// and, for a compound operator, a real in the variable take the short way.
+template <bool Local, int32_t Op>
+int32_t ExecAssignSimple(CRun& run, const RToken& node, RValue& result) {
+  if (TooDeep(run, node)) return ST_ERROR;
+  const RToken& source = node.children[1];
+  double real = 0;
+  RValue value;
+  const NumResult r = PlainLeaf(run, source, real) ? NumResult::Real : source.num(run, source, real, value);
+  if (r == NumResult::Real) {
+    if constexpr (Op == 0) {
+      SetReal(Place<Local>(run, node.children[0]), real);
+      SetReal(result, real);
+      return ST_NORMAL;
+    } else {
+      RValue* current = Stored<Local>(run, node.children[0]);
+      double combined;
+      if (current && current->kind == VALUE_REAL && RealBinary(Op, current->real, real, combined)) {
+        current->real = combined;
+        result = *current;
+        return ST_NORMAL;
+      }
+    }
+  }
+  if (r == NumResult::Error) return ST_ERROR;
+  return AssignSimpleWith<Local>(run, node, result, r, real, value);
+}
+
+template <bool Local>
+ExecFn AssignSimpleFor(int32_t assignment) {
+  switch (assignment) {
+    case TK_ASSIGN: return ExecAssignSimple<Local, 0>;
+    case TK_ADD_ASSIGN: return ExecAssignSimple<Local, TK_PLUS>;
+    case TK_SUB_ASSIGN: return ExecAssignSimple<Local, TK_MINUS>;
+    case TK_MUL_ASSIGN: return ExecAssignSimple<Local, TK_TIMES>;
+    case TK_DIV_ASSIGN: return ExecAssignSimple<Local, TK_SLASH>;
+    case TK_OR_ASSIGN: return ExecAssignSimple<Local, TK_BIT_OR>;
+    case TK_AND_ASSIGN: return ExecAssignSimple<Local, TK_BIT_AND>;
+    default: return ExecAssignSimple<Local, TK_BIT_XOR>;
+  }
 }
 
 // v = v + e with e a plain read: like the general assignment, but a string
@@ -242,7 +283,7 @@ int32_t ExecAssignElement(CRun& run, const RToken& node, RValue& result) {
 }
 
 // A condition evaluated into a real; `message` when it is a string.
-bool Condition(CRun& run, const RToken& node, const char* message, double& out) {
+[[gnu::always_inline]] inline bool Condition(CRun& run, const RToken& node, const char* message, double& out) {
   RValue v;
   switch (EvaluateNumber(run, node, out, v)) {
     case NumResult::Real:
@@ -492,8 +533,8 @@ void BindNode(RToken& node) {
     case X_CALL_SCRIPT: node.exec = ExecCall; break;
     case S_BLOCK: node.exec = ExecBlock; break;
     case S_ASSIGN: node.exec = ExecAssign; break;
-    case S_ASSIGN_LOCAL: node.exec = ExecAssignSimple<true>; break;
-    case S_ASSIGN_SELF: node.exec = ExecAssignSimple<false>; break;
+    case S_ASSIGN_LOCAL: node.exec = AssignSimpleFor<true>(node.id); break;
+    case S_ASSIGN_SELF: node.exec = AssignSimpleFor<false>(node.id); break;
     case S_APPEND_LOCAL: node.exec = ExecAppend<true>; break;
     case S_APPEND_SELF: node.exec = ExecAppend<false>; break;
     case S_ASSIGN_ELEM_LOCAL: node.exec = ExecAssignElement<true>; break;

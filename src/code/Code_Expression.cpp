@@ -1,4 +1,8 @@
-// Expressions. Each node answers two ways: as a value (eval) and as a
+// Expressions. Only calls check the depth of the stack here: the height of
+// an expression's tree is bounded when it compiles, and the statement that
+// holds it checked the stack before evaluating it.
+//
+// Each node answers two ways: as a value (eval) and as a
 // number (num). Asking for a number lets reals travel as plain doubles
 // through arithmetic, comparisons and conditions; whatever is not a plain
 // real (a string, or a real that carries a text along) comes back as a
@@ -80,10 +84,10 @@ bool EvalVarList(CRun& run, const RToken& node, RValue& out) {
 }
 
 NumResult NumVarArgument(CRun&, const RToken& node, double& real, RValue& value) {
-  return LoadNumber(g_Arguments[node.slot], real, value);
+  return LoadNumber(g_ArgumentSlots[node.slot], real, value);
 }
 bool EvalVarArgument(CRun&, const RToken& node, RValue& out) {
-  out = g_Arguments[node.slot];
+  out = g_ArgumentSlots[node.slot];
   return true;
 }
 
@@ -196,8 +200,7 @@ struct CodeOp {
 }
 
 template <class Op>
-NumResult NumBinary(CRun& run, const RToken& node, double& real, RValue& value) {
-  if (TooDeep(run, node)) return NumResult::Error;
+[[gnu::noinline]] NumResult NumBinaryFull(CRun& run, const RToken& node, double& real, RValue& value) {
   const RToken& l = node.children[0];
   const RToken& r = node.children[1];
   double a, b;
@@ -210,10 +213,19 @@ NumResult NumBinary(CRun& run, const RToken& node, double& real, RValue& value) 
   return Mixed(run, node, left, a, value, right, b, rightValue);
 }
 
+// Two leaves holding plain reals need no calls and no values; anything
+// else is evaluated the full way (reading a leaf twice changes nothing).
+template <class Op>
+NumResult NumBinary(CRun& run, const RToken& node, double& real, RValue& value) {
+  double a, b;
+  if (PlainLeaf(run, node.children[0], a) && PlainLeaf(run, node.children[1], b) && Op::Real(a, b, real))
+    return NumResult::Real;
+  return NumBinaryFull<Op>(run, node, real, value);
+}
+
 // The right operand is a real constant, kept in the node's value.
 template <class Op>
-NumResult NumBinaryConstant(CRun& run, const RToken& node, double& real, RValue& value) {
-  if (TooDeep(run, node)) return NumResult::Error;
+[[gnu::noinline]] NumResult NumBinaryConstantFull(CRun& run, const RToken& node, double& real, RValue& value) {
   const RToken& l = node.children[0];
   double a;
   NumResult left = EvaluateNumber(run, l, a, value);
@@ -224,10 +236,16 @@ NumResult NumBinaryConstant(CRun& run, const RToken& node, double& real, RValue&
   return NumResult::Value;
 }
 
+template <class Op>
+NumResult NumBinaryConstant(CRun& run, const RToken& node, double& real, RValue& value) {
+  double a;
+  if (PlainLeaf(run, node.children[0], a) && Op::Real(a, node.value.real, real)) return NumResult::Real;
+  return NumBinaryConstantFull<Op>(run, node, real, value);
+}
+
 // Unary operators: "-" and "!" have a real case of their own.
 template <int Code>
 NumResult NumUnary(CRun& run, const RToken& node, double& real, RValue& value) {
-  if (TooDeep(run, node)) return NumResult::Error;
   const RToken& operand = node.children[0];
   double a;
   NumResult r = EvaluateNumber(run, operand, a, value);

@@ -18,6 +18,7 @@
 #include "runner/Support_Number.h"
 
 RValue g_Arguments[kMaxArguments];
+RValue* g_ArgumentSlots = g_Arguments;
 int32_t g_ArgumentsUsed = 0;
 
 namespace {
@@ -46,27 +47,42 @@ constexpr size_t kMaxNameLength = 64;
 class ArgumentStack {
 public:
   RValue* Push() {
-    if (frame_ == kFramesPerChunk) {
-      ++chunk_;
-      frame_ = 0;
-    }
-    if (chunk_ == chunks_.size()) chunks_.push_back(std::make_unique<RValue[]>(kFramesPerChunk * kMaxArguments));
-    return chunks_[chunk_].get() + (frame_++) * kMaxArguments;
+    if (top_ == end_) NextChunk();
+    RValue* frame = top_;
+    top_ += kMaxArguments;
+    return frame;
   }
   // Drops the top frame, clearing the `used` values it was given.
-  void Pop(RValue* frame, int32_t used) {
-    for (int32_t i = 0; i < used; ++i) frame[i] = RValue();
-    if (--frame_ == 0 && chunk_ > 0) {
+  void Pop(int32_t used) {
+    top_ -= kMaxArguments;
+    for (int32_t i = 0; i < used; ++i) {
+      RValue& v = top_[i];
+      if (!v.str.Empty()) v.str = RString();
+      v.kind = VALUE_REAL;
+      v.real = 0;
+    }
+    if (top_ == begin_ && chunk_ > 0) {
       --chunk_;
-      frame_ = kFramesPerChunk;
+      begin_ = chunks_[chunk_].get();
+      top_ = end_ = begin_ + kChunkValues;
     }
   }
 
 private:
-  static constexpr size_t kFramesPerChunk = 64;
+  static constexpr size_t kChunkValues = 64 * kMaxArguments;
+
+  [[gnu::noinline]] void NextChunk() {
+    if (top_) ++chunk_;
+    if (chunk_ == chunks_.size()) chunks_.push_back(std::make_unique<RValue[]>(kChunkValues));
+    begin_ = top_ = chunks_[chunk_].get();
+    end_ = begin_ + kChunkValues;
+  }
+
   std::vector<std::unique_ptr<RValue[]>> chunks_;
   size_t chunk_ = 0;
-  size_t frame_ = 0;
+  RValue* begin_ = nullptr;
+  RValue* top_ = nullptr;
+  RValue* end_ = nullptr;
 };
 
 ArgumentStack g_argumentStack;
@@ -75,35 +91,35 @@ ArgumentStack g_argumentStack;
 class ArgumentFrame {
 public:
   ArgumentFrame() : values(g_argumentStack.Push()) {}
-  ~ArgumentFrame() { g_argumentStack.Pop(values, used); }
+  ~ArgumentFrame() { g_argumentStack.Pop(used); }
   ArgumentFrame(const ArgumentFrame&) = delete;
   ArgumentFrame& operator=(const ArgumentFrame&) = delete;
   RValue* const values;
   int32_t used = 0;
 };
 
-// Puts a call's arguments into the slots and, when the call returns, the
-// caller's back. The caller's values wait in the call's own argument frame
-// (which has room for all 16): the two swap places, nothing is copied.
-class ArgumentSwap {
+// Makes a call's frame the argument slots in force for as long as the call
+// runs, and the caller's slots again afterwards.
+class ArgumentSwitch {
 public:
-  ArgumentSwap(RValue* frame, int32_t count) : frame_(frame), swapped_(std::max(g_ArgumentsUsed, count)) {
-    for (int32_t i = 0; i < swapped_; ++i) swap(frame_[i], g_Arguments[i]);
+  ArgumentSwitch(ArgumentFrame& frame, int32_t count)
+      : frame_(frame), callerSlots_(g_ArgumentSlots), callerUsed_(g_ArgumentsUsed) {
+    g_ArgumentSlots = frame.values;
     g_ArgumentsUsed = count;
   }
-  ~ArgumentSwap() {
-    for (int32_t i = swapped_; i < g_ArgumentsUsed; ++i) g_Arguments[i] = RValue();
-    for (int32_t i = 0; i < swapped_; ++i) swap(frame_[i], g_Arguments[i]);
-    g_ArgumentsUsed = swapped_;
+  ~ArgumentSwitch() {
+    // What the call wrote into its slots is cleared with the frame.
+    frame_.used = std::max(frame_.used, g_ArgumentsUsed);
+    g_ArgumentSlots = callerSlots_;
+    g_ArgumentsUsed = callerUsed_;
   }
-  ArgumentSwap(const ArgumentSwap&) = delete;
-  ArgumentSwap& operator=(const ArgumentSwap&) = delete;
-  // How many frame values hold something after the swap back.
-  int32_t Swapped() const { return swapped_; }
+  ArgumentSwitch(const ArgumentSwitch&) = delete;
+  ArgumentSwitch& operator=(const ArgumentSwitch&) = delete;
 
 private:
-  RValue* frame_;
-  int32_t swapped_;
+  ArgumentFrame& frame_;
+  RValue* callerSlots_;
+  int32_t callerUsed_;
 };
 
 // Runs a script with its arguments in `frame` (a whole frame of 16).
@@ -111,8 +127,7 @@ bool RunScript(int64_t index, const CScript& script, CInstance* self, CInstance*
                ArgumentFrame& frame, int32_t count) {
   bool ok;
   {
-    ArgumentSwap swapped(frame.values, count);
-    frame.used = std::max(frame.used, swapped.Swapped());
+    ArgumentSwitch slots(frame, count);
     ClearErrorFlag();
     ok = self && other ? RunProgram(self, other, *script.code, result) : Execute(self, other, *script.code, result);
   }
@@ -165,7 +180,7 @@ BuiltinFunction FunctionHandler(int32_t id) {
 
 void SetArgument(int32_t slot, const RValue& value) {
   if (slot < 0 || slot >= kMaxArguments) return;
-  g_Arguments[slot] = value;
+  g_ArgumentSlots[slot] = value;
   if (slot >= g_ArgumentsUsed) g_ArgumentsUsed = slot + 1;
 }
 

@@ -32,10 +32,14 @@ int32_t FunctionCount();
 BuiltinFunction FunctionHandler(int32_t id);
 
 // The argument slots of scripts, read and written through argument0 to
-// argument15 and argument[]. `g_ArgumentsUsed` is one past the highest slot
-// that may hold something other than the zero value, so that a call saves
-// and clears only what was touched.
+// argument15 and argument[]. `g_ArgumentSlots` points at the 16 slots in
+// force: those of the running script call (its own frame of evaluated
+// arguments), or `g_Arguments` outside any call, so that a call only
+// points elsewhere and back instead of saving and restoring slots.
+// `g_ArgumentsUsed` is one past the highest slot in force that may hold
+// something other than the zero value.
 extern RValue g_Arguments[kMaxArguments];
+extern RValue* g_ArgumentSlots;
 extern int32_t g_ArgumentsUsed;
 // Writes a slot (0 to 15).
 void SetArgument(int32_t slot, const RValue& value);

@@ -39,8 +39,8 @@ struct CRun {
   CLocalFrame* locals = nullptr;  // made at the first assignment to a local
 };
 
-// The argument slots of scripts (Code_Function.cpp).
-extern RValue g_Arguments[16];
+// The argument slots in force (Code_Function.cpp).
+extern RValue* g_ArgumentSlots;
 
 // A stored value as a number: plain reals by value, anything else copied.
 [[gnu::always_inline]] inline NumResult LoadNumber(const RValue& v, double& real, RValue& value) {
@@ -50,6 +50,34 @@ extern RValue g_Arguments[16];
   }
   value = v;
   return NumResult::Value;
+}
+
+// A leaf that holds a plain real (a real constant, an assigned `var` slot
+// or an argument slot holding a real without text): its number, read
+// without side effects. False for anything else, which is then evaluated
+// the full way.
+[[gnu::always_inline]] inline bool PlainLeaf(const CRun& run, const RToken& node, double& real) {
+  const RValue* v;
+  switch (node.op) {
+    case X_CONST:
+      v = &node.value;
+      break;
+    case X_VAR_LOCAL: {
+      if (!run.locals) return false;
+      const RVariable& slot = run.locals->slots[static_cast<size_t>(node.slot)];
+      if (slot.id == CLocalFrame::kUnassigned) return false;
+      v = &slot.value;
+      break;
+    }
+    case X_VAR_ARGUMENT:
+      v = &g_ArgumentSlots[node.slot];
+      break;
+    default:
+      return false;
+  }
+  if (v->kind != VALUE_REAL || !v->str.Empty()) return false;
+  real = v->real;
+  return true;
 }
 
 // Evaluates an expression node as a number (see RToken::num). The leaves
@@ -66,7 +94,7 @@ extern RValue g_Arguments[16];
       }
       break;
     case X_VAR_ARGUMENT:
-      return LoadNumber(g_Arguments[node.slot], real, value);
+      return LoadNumber(g_ArgumentSlots[node.slot], real, value);
     default:
       break;
   }

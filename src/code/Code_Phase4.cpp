@@ -13,15 +13,31 @@
 
 namespace {
 
+// The height a code tree may reach: the interpreter walks expressions
+// without looking at the stack, which this keeps within its margin.
+constexpr int kMaxTreeHeight = 2000;
+
 class Resolver {
 public:
   explicit Resolver(const CCode& code) : code_(code) {}
 
-  void Visit(RToken& node) {
+  // Returns the height of the node's tree.
+  int Visit(RToken& node) {
+    int height = 0;
     for (RToken& child : node.children) {
-      Visit(child);
-      if (g_Error.recorded) return;
+      height = std::max(height, Visit(child));
+      if (g_Error.recorded) return height;
     }
+    if (++height > kMaxTreeHeight) {
+      RecordError(code_, node.pos, "Code is nested too deeply.");
+      return height;
+    }
+    Fold(node);
+    return node.kind == NK_CONSTANT ? 1 : height;
+  }
+
+private:
+  void Fold(RToken& node) {
     switch (node.kind) {
       case NK_VAR:
         for (const RToken& name : node.children) declared_.push_back(name.id);
@@ -46,7 +62,7 @@ public:
         if (operand.kind != NK_CONSTANT) break;
         RValue v = operand.value;
         if (!ApplyUnary(code_, operand.pos, node.id, v)) return;
-        Fold(node, std::move(v));
+        MakeConstant(node, std::move(v));
         break;
       }
       case NK_BINARY: {
@@ -55,7 +71,7 @@ public:
         if (left.kind != NK_CONSTANT || right.kind != NK_CONSTANT) break;
         RValue v = left.value;
         if (!ApplyBinary(code_, right.pos, node.id, right.value, v)) return;
-        Fold(node, std::move(v));
+        MakeConstant(node, std::move(v));
         break;
       }
       default:
@@ -63,8 +79,7 @@ public:
     }
   }
 
-private:
-  static void Fold(RToken& node, RValue value) {
+  static void MakeConstant(RToken& node, RValue value) {
     node.kind = NK_CONSTANT;
     node.value = std::move(value);
     node.children.clear();

@@ -41,14 +41,14 @@ void GetId(CInstance* i, int64_t, RValue& out) { out = Real(i->id); }
 // Arguments: the array falls back to slot 0 outside 0 to 15.
 int32_t ArgumentSlot(int64_t index) { return index >= 0 && index < kMaxArguments ? static_cast<int32_t>(index) : 0; }
 void GetArgumentRelative(CInstance*, int64_t, RValue& out) { out = Real(g_ArgumentRelative ? 1 : 0); }
-void GetArgument(CInstance*, int64_t index, RValue& out) { out = g_Arguments[ArgumentSlot(index)]; }
+void GetArgument(CInstance*, int64_t index, RValue& out) { out = g_ArgumentSlots[ArgumentSlot(index)]; }
 bool SetArgumentArray(CInstance*, int64_t index, const RValue& v) {
   SetArgument(ArgumentSlot(index), v);
   return true;
 }
 template <int N>
 void GetArgumentN(CInstance*, int64_t, RValue& out) {
-  out = g_Arguments[N];
+  out = g_ArgumentSlots[N];
 }
 template <int N>
 bool SetArgumentN(CInstance*, int64_t, const RValue& v) {

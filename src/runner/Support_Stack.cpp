@@ -9,7 +9,20 @@ namespace stack_guard {
 uintptr_t g_limit = 0;
 
 namespace {
-constexpr size_t kMargin = 512 * 1024;
+// Room for what runs between two checks: one statement's expressions (whose
+// trees are at most 2000 high), a built-in function, the C library. The
+// sanitizers' frames are several times larger.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kMargin = 4 * 1024 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kMargin = 4 * 1024 * 1024;
+#else
+constexpr size_t kMargin = 1024 * 1024;
+#endif
+#else
+constexpr size_t kMargin = 1024 * 1024;
+#endif
 }  // namespace
 
 void Init() {
