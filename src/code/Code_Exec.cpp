@@ -498,7 +498,7 @@ int32_t ExecNothing(CRun&, const RToken&, RValue&) { return ST_NORMAL; }
 
 int32_t ExecReturn(CRun& run, const RToken& node, RValue& result) {
   if (TooDeep(run, node)) return ST_ERROR;
-  return Evaluate(run, node.children[0], result) ? ST_EXIT : ST_ERROR;
+  return EvaluateInto(run, node.children[0], result) ? ST_EXIT : ST_ERROR;
 }
 
 int32_t ExecWith(CRun& run, const RToken& node, RValue& result) {
@@ -579,17 +579,6 @@ bool Execute(CInstance* self, CInstance* other, const CCode& code, RValue& resul
   run.other = other;
   run.code = &code;
   return Evaluate(run, code.root, result);
-}
-
-bool RunProgram(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
-  CRun run;
-  run.self = self;
-  run.other = other;
-  run.code = &code;
-  // Exit, break and continue at the top level end the code normally.
-  bool ok = ExecuteStatement(run, code.root, result) != ST_ERROR;
-  if (run.locals) ReleaseLocals(run);
-  return ok;
 }
 
 bool ExecuteAndReport(CInstance* self, CInstance* other, const CCode& code, RValue& result) {

@@ -126,6 +126,15 @@ bool EvalCall(CRun& run, const RToken& node, RValue& out) {
   return !TooDeep(run, node) && CallFunction(run, node, out);
 }
 
+NumResult NumCall(CRun& run, const RToken& node, double& real, RValue& value) {
+  if (TooDeep(run, node) || !CallFunction(run, node, value)) return NumResult::Error;
+  if (value.kind == VALUE_REAL && value.str.Empty()) {
+    real = value.real;
+    return NumResult::Real;
+  }
+  return NumResult::Value;
+}
+
 // Statement nodes never stand where a value is expected.
 bool EvalStatement(CRun& run, const RToken& node, RValue&) {
   RecordError(*run.code, node.pos, "Unexpected symbol in expression.");
@@ -263,10 +272,23 @@ NumResult NumUnary(CRun& run, const RToken& node, double& real, RValue& value) {
   return ApplyUnary(*run.code, operand.pos, node.id, value) ? NumResult::Value : NumResult::Error;
 }
 
+// Whether a node can ever be a leaf that PlainLeaf reads.
+bool MayBeLeaf(const RToken& node) {
+  return node.op == X_CONST || node.op == X_VAR_LOCAL || node.op == X_VAR_ARGUMENT;
+}
+
 template <class Op>
 void BindBinary(RToken& node, bool constant) {
-  node.num = constant ? NumBinaryConstant<Op> : NumBinary<Op>;
-  node.eval = constant ? EvalFromNum<NumBinaryConstant<Op>> : EvalFromNum<NumBinary<Op>>;
+  // Operands that are no leaves go the full way at once: one frame less on
+  // the native stack for every such operator.
+  const bool leaves = MayBeLeaf(node.children[0]) && (constant || MayBeLeaf(node.children[1]));
+  if (constant) {
+    node.num = leaves ? NumBinaryConstant<Op> : NumBinaryConstantFull<Op>;
+    node.eval = leaves ? EvalFromNum<NumBinaryConstant<Op>> : EvalFromNum<NumBinaryConstantFull<Op>>;
+  } else {
+    node.num = leaves ? NumBinary<Op> : NumBinaryFull<Op>;
+    node.eval = leaves ? EvalFromNum<NumBinary<Op>> : EvalFromNum<NumBinaryFull<Op>>;
+  }
 }
 
 // The operators without a node operation of their own, by their code.
@@ -334,7 +356,7 @@ void BindExpression(RToken& node) {
     case X_CALL_BUILTIN:
     case X_CALL_SCRIPT:
       node.eval = EvalCall;
-      node.num = NumFromEval<EvalCall>;
+      node.num = NumCall;
       return;
     case X_NEG:
       node.num = NumUnary<TK_MINUS>;

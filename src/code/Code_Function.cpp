@@ -123,7 +123,7 @@ private:
 };
 
 // Runs a script with its arguments in `frame` (a whole frame of 16).
-bool RunScript(int64_t index, const CScript& script, CInstance* self, CInstance* other, RValue& result,
+[[gnu::always_inline]] inline bool RunScript(int64_t index, const CScript& script, CInstance* self, CInstance* other, RValue& result,
                ArgumentFrame& frame, int32_t count) {
   bool ok;
   {

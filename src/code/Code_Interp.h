@@ -110,9 +110,20 @@ inline bool TooDeep(CRun& run, const RToken& node) { return stack_guard::Low() &
 // recorded.
 inline bool Evaluate(CRun& run, const RToken& node, RValue& out) { return node.eval(run, node, out); }
 
-// Runs a compiled program that is known to need no checks (compiled, self
-// and other present); the run's `var` list is released afterwards.
-bool RunProgram(CInstance* self, CInstance* other, const CCode& code, RValue& result);
+// Evaluate through the node's number routine, which saves a frame where
+// the value routine only wraps it.
+[[gnu::always_inline]] inline bool EvaluateInto(CRun& run, const RToken& node, RValue& out) {
+  double real = 0;
+  switch (EvaluateNumber(run, node, real, out)) {
+    case NumResult::Real:
+      SetReal(out, real);
+      return true;
+    case NumResult::Value:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // Runs a statement node; returns its status.
 inline int32_t ExecuteStatement(CRun& run, const RToken& node, RValue& result) {
@@ -149,3 +160,16 @@ void ReleaseLocals(CRun& run);
 
 // Calls (Code_Function.cpp).
 bool CallFunction(CRun& run, const RToken& node, RValue& target);
+
+// Runs a compiled program that is known to need no checks (compiled, self
+// and other present); the run's `var` list is released afterwards.
+inline bool RunProgram(CInstance* self, CInstance* other, const CCode& code, RValue& result) {
+  CRun run;
+  run.self = self;
+  run.other = other;
+  run.code = &code;
+  // Exit, break and continue at the top level end the code normally.
+  bool ok = ExecuteStatement(run, code.root, result) != ST_ERROR;
+  if (run.locals) ReleaseLocals(run);
+  return ok;
+}
