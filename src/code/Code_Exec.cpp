@@ -75,26 +75,14 @@ int32_t CompoundOperator(int32_t assignment) {
 // nothing when it holds none.
 template <bool Local>
 RValue* Stored(CRun& run, const RToken& target) {
-  if constexpr (Local) {
-    if (!run.locals) return nullptr;
-    RVariable& v = run.locals->slots[static_cast<size_t>(target.slot)];
-    return v.id != CLocalFrame::kUnassigned ? &v.value : nullptr;
-  } else {
-    RVariable* v = run.self->variables.Find(target.id);
-    return v ? &v->value : nullptr;
-  }
+  const RVariable* v = ArrayOwner<Local>(run, target);
+  return v ? const_cast<RValue*>(&v->value) : nullptr;
 }
 
 // The same variable's storage for a write, made if needed.
 template <bool Local>
 RValue& Place(CRun& run, const RToken& target) {
-  if constexpr (Local) {
-    RVariable& v = LocalsForWrite(run).slots[static_cast<size_t>(target.slot)];
-    v.id = target.id;
-    return v.value;
-  } else {
-    return run.self->variables.FindOrCreate(target.id).value;
-  }
+  return ArrayOwnerForWrite<Local>(run, target).value;
 }
 
 // `place` += `value` for two strings: the text grows in place when the
@@ -244,18 +232,16 @@ int32_t ExecAssignElement(CRun& run, const RToken& node, RValue& result) {
   RValue value;
   const NumResult r = EvaluateNumber(run, node.children[1], real, value);
   if (r == NumResult::Error) return ST_ERROR;
+  if (node.id == TK_ASSIGN && r == NumResult::Real) {
+    SetReal(CVariableList::ElementForWrite(ArrayOwnerForWrite<Local>(run, target), index), real);
+    SetReal(result, real);
+    return ST_NORMAL;
+  }
   if (r == NumResult::Real) SetReal(value, real);
   if (node.id == TK_ASSIGN) {
     result = std::move(value);
   } else {
-    const RVariable* owner;
-    if constexpr (Local) {
-      owner = run.locals && run.locals->slots[static_cast<size_t>(target.slot)].id != CLocalFrame::kUnassigned
-                  ? &run.locals->slots[static_cast<size_t>(target.slot)]
-                  : nullptr;
-    } else {
-      owner = run.self->variables.Find(target.id);
-    }
+    const RVariable* owner = ArrayOwner<Local>(run, target);
     const RValue* current = owner ? CVariableList::Element(*owner, index) : nullptr;
     if (current) {
       result = *current;
@@ -271,14 +257,7 @@ int32_t ExecAssignElement(CRun& run, const RToken& node, RValue& result) {
     }
     if (!ApplyBinary(*run.code, node.children[1].pos, CompoundOperator(node.id), value, result)) return ST_ERROR;
   }
-  RVariable* owner;
-  if constexpr (Local) {
-    owner = &LocalsForWrite(run).slots[static_cast<size_t>(target.slot)];
-    owner->id = target.id;
-  } else {
-    owner = &run.self->variables.FindOrCreate(target.id);
-  }
-  CVariableList::ElementForWrite(*owner, index) = result;
+  CVariableList::ElementForWrite(ArrayOwnerForWrite<Local>(run, target), index) = result;
   return ST_NORMAL;
 }
 

@@ -100,19 +100,6 @@ bool EvalVarBuiltin(CRun& run, const RToken& node, RValue& out) {
 
 bool EvalVar(CRun& run, const RToken& node, RValue& out) { return EvaluateVariable(run, node, out); }
 
-// An element of an array of a `var` slot (Local) or of a user variable of
-// self, its owner fixed at compile time.
-template <bool Local>
-const RVariable* ArrayOwner(CRun& run, const RToken& node) {
-  if constexpr (Local) {
-    if (!run.locals) return nullptr;
-    const RVariable& v = run.locals->slots[static_cast<size_t>(node.slot)];
-    return v.id != CLocalFrame::kUnassigned ? &v : nullptr;
-  } else {
-    return run.self->variables.Find(node.id);
-  }
-}
-
 template <bool Local>
 NumResult NumElement(CRun& run, const RToken& node, double& real, RValue& value) {
   int64_t index;

@@ -9,6 +9,8 @@
 #include "code/Code_Ops.h"
 #include "code/Variable_Class.h"
 #include "code/Variable_Value.h"
+#include "run/Instance_Class.h"
+#include "runner/Support_Number.h"
 #include "runner/Support_Stack.h"
 
 class CInstance;
@@ -142,9 +144,6 @@ struct VarRef {
 // Works out owner and combined index of a variable node, evaluating its
 // owner and index children; false after an error was recorded.
 bool ResolveVariable(CRun& run, const RToken& node, VarRef& ref);
-// The combined index of a variable node's index children (0 without
-// them); false after an error was recorded.
-bool ElementIndex(CRun& run, const RToken& node, int64_t& index);
 // Reads and writes a target without recording anything: false when there
 // is nothing to read, or when the write is refused.
 bool ReadVariable(CRun& run, const VarRef& ref, RValue& out);
@@ -172,4 +171,56 @@ inline bool RunProgram(CInstance* self, CInstance* other, const CCode& code, RVa
   bool ok = ExecuteStatement(run, code.root, result) != ST_ERROR;
   if (run.locals) ReleaseLocals(run);
   return ok;
+}
+
+// The combined index of a variable node's index children (0 without
+// them); false after an error was recorded.
+bool ElementIndexFull(CRun& run, const RToken& node, int64_t& index);
+[[gnu::always_inline]] inline bool ElementIndex(CRun& run, const RToken& node, int64_t& index) {
+  // Indices that are plain real leaves within range: nothing to report.
+  const size_t count = node.children.size();
+  double first, second;
+  if (count >= 2 && PlainLeaf(run, node.children[1], first)) {
+    const int64_t i = RoundToInt(first);
+    if (i >= 0 && i < kArrayDimension) {
+      if (count == 2) {
+        index = i;
+        return true;
+      }
+      if (PlainLeaf(run, node.children[2], second)) {
+        const int64_t j = RoundToInt(second);
+        if (j >= 0 && j < kArrayDimension) {
+          index = i * kArrayDimension + j;
+          return true;
+        }
+      }
+    }
+  }
+  return ElementIndexFull(run, node, index);
+}
+
+// The variable holding an array whose owner is fixed at compile time: a
+// `var` slot (Local) or a user variable of self. Nothing when it holds no
+// value.
+template <bool Local>
+const RVariable* ArrayOwner(const CRun& run, const RToken& node) {
+  if constexpr (Local) {
+    if (!run.locals) return nullptr;
+    const RVariable& v = run.locals->slots[static_cast<size_t>(node.slot)];
+    return v.id != CLocalFrame::kUnassigned ? &v : nullptr;
+  } else {
+    return run.self->variables.Find(node.id);
+  }
+}
+
+// The same variable for a write, made when missing.
+template <bool Local>
+RVariable& ArrayOwnerForWrite(CRun& run, const RToken& node) {
+  if constexpr (Local) {
+    RVariable& v = LocalsForWrite(run).slots[static_cast<size_t>(node.slot)];
+    v.id = node.id;
+    return v;
+  } else {
+    return run.self->variables.FindOrCreate(node.id);
+  }
 }

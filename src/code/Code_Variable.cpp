@@ -229,7 +229,7 @@ bool IndexPart(CRun& run, const RToken& child, int64_t& out) {
 }
 }  // namespace
 
-bool ElementIndex(CRun& run, const RToken& node, int64_t& index) {
+bool ElementIndexFull(CRun& run, const RToken& node, int64_t& index) {
   index = 0;
   if (node.count() < 2) return true;
   int64_t first = 0;

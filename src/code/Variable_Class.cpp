@@ -30,8 +30,7 @@ RVariable& CVariableList::Create(int32_t id) {
   return v;
 }
 
-RValue& CVariableList::ElementForWrite(RVariable& v, int64_t index) {
-  if (index == 0) return v.value;
+RValue& CVariableList::GrowForWrite(RVariable& v, int64_t index) {
   size_t r = static_cast<size_t>(index / kArrayDimension);
   size_t c = static_cast<size_t>(index % kArrayDimension);
   if (v.rows.size() < r + 1) v.rows.resize(r + 1);

@@ -72,15 +72,25 @@ public:
   static const RValue* Element(const RVariable& v, int64_t index) {
     if (index == 0) return &v.value;
     if (index < 0) return nullptr;
+    // One-dimensional arrays live in row 0.
+    if (index < kArrayDimension) {
+      if (v.rows.empty() || static_cast<uint64_t>(index) >= v.rows[0].size()) return nullptr;
+      return &v.rows[0][static_cast<size_t>(index)];
+    }
     uint64_t r = static_cast<uint64_t>(index / kArrayDimension), c = static_cast<uint64_t>(index % kArrayDimension);
     if (r >= v.rows.size() || c >= v.rows[r].size()) return nullptr;
     return &v.rows[r][c];
   }
   // The element, created with the arrays grown as needed. The index must
   // lie within 0 to kMaxCombinedIndex.
-  static RValue& ElementForWrite(RVariable& v, int64_t index);
+  static RValue& ElementForWrite(RVariable& v, int64_t index) {
+    if (index == 0) return v.value;
+    if (RValue* element = const_cast<RValue*>(Element(v, index))) return *element;
+    return GrowForWrite(v, index);
+  }
 
 private:
+  static RValue& GrowForWrite(RVariable& v, int64_t index);
   // User variables are numbered from this id on; they are found through
   // `index_`, built-in numbers (stored under global. or local.) by search.
   static constexpr int32_t kUserIdBase = 100000;

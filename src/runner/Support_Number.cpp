@@ -3,6 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+int64_t RoundLargeToInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (v <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(std::nearbyint(v));  // integral already, or ties to even
+}
+
 std::string FormatFixed(double value, int decimals, int precision) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";

@@ -7,18 +7,17 @@
 #include <cstdint>
 #include <limits>
 
+// Rounding of the large values, NaN and infinities.
+int64_t RoundLargeToInt(double v);
+
 // Rounds half to even into a 64-bit integer. Values beyond the range
 // saturate; NaN gives 0.
-inline int64_t RoundToInt(double v) {
+[[gnu::always_inline]] inline int64_t RoundToInt(double v) {
   // Below 2^51, adding and taking away 1.5 * 2^52 leaves the nearest
   // integer, ties to even, in the default rounding mode.
   constexpr double kShift = 6755399441055744.0;
   if (std::fabs(v) < 2251799813685248.0) return static_cast<int64_t>((v + kShift) - kShift);
-  if (std::isnan(v)) return 0;
-  if (v >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-  if (v <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-  double r = std::nearbyint(v);  // the default rounding mode is ties-to-even
-  return static_cast<int64_t>(r);
+  return RoundLargeToInt(v);
 }
 
 // The same, saturating to 32 bits.
