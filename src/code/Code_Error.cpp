@@ -55,6 +55,7 @@ void RecordError(std::string_view text, int32_t codeKind, int32_t pos, std::stri
   if (g_Error.recorded) return;
   g_Error.recorded = true;
   g_Error.message = FormatRecordedError(text, codeKind, pos, message);
+  g_Error.scripts.clear();
 }
 
 void RecordError(const CCode& code, int32_t pos, std::string_view message) {
@@ -63,7 +64,14 @@ void RecordError(const CCode& code, int32_t pos, std::string_view message) {
 
 void ClearErrorFlag() { g_Error.recorded = false; }
 
-const std::string& ErrorMessage() { return g_Error.message; }
+std::string ErrorMessage() {
+  if (g_Error.scripts.empty()) return g_Error.message;
+  std::string text;
+  for (auto it = g_Error.scripts.rbegin(); it != g_Error.scripts.rend(); ++it) text += "In script " + *it + ":" + CR;
+  return text + g_Error.message;
+}
+
+void AddScriptToError(const std::string& name) { g_Error.scripts.push_back(name); }
 
 std::string FormatRuntimeError(std::string_view message, bool fatal) {
   std::string text = fatal ? "FATAL " : "";

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "code/Variable_Value.h"
 
@@ -14,6 +15,10 @@ class CCode;
 struct CErrorState {
   bool recorded = false;   // the first error of a compile or run is recorded
   std::string message;     // its text
+  // The scripts a recorded error unwound through, innermost first; the
+  // message reads "In script <name>:" CR for each, outermost first. Kept
+  // apart so that deep recursion costs no quadratic string building.
+  std::vector<std::string> scripts;
   RString errorLast;       // error_last: the text of the last error shown
   bool errorOccurred = false;
   bool logStarted = false;  // the log was opened once in this run of the program
@@ -28,8 +33,10 @@ void RecordError(const CCode& code, int32_t pos, std::string_view message);
 // expression).
 void RecordError(std::string_view text, int32_t codeKind, int32_t pos, std::string_view message);
 void ClearErrorFlag();
-// The recorded message.
-const std::string& ErrorMessage();
+// The recorded message, with its script prefixes.
+std::string ErrorMessage();
+// A script that failed with the recorded error returns through its caller.
+void AddScriptToError(const std::string& name);
 
 // Shows an error of the running game with the running event and action.
 void ShowRuntimeError(std::string_view message, bool fatal);

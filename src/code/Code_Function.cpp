@@ -133,7 +133,7 @@ private:
   }
   if (!ok) {
     result = RValue(RString("ERROR"));
-    g_Error.message = "In script " + g_Scripts.Name(index) + ":\r" + g_Error.message;
+    AddScriptToError(g_Scripts.Name(index));
   }
   return ok;
 }
