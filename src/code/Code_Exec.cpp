@@ -263,6 +263,25 @@ int32_t ExecAssignElement(CRun& run, const RToken& node, RValue& result) {
 
 // A condition evaluated into a real; `message` when it is a string.
 [[gnu::always_inline]] inline bool Condition(CRun& run, const RToken& node, const char* message, double& out) {
+  // The usual loop condition, a plain real leaf compared with a constant,
+  // is answered on the spot.
+  double a;
+  switch (node.op) {
+    case X_LESS_RC:
+      if (PlainLeaf(run, node.children[0], a)) return out = (a - node.value.real) < 0 ? 1 : 0, true;
+      break;
+    case X_LESS_EQUAL_RC:
+      if (PlainLeaf(run, node.children[0], a)) return out = (a - node.value.real) <= 0 ? 1 : 0, true;
+      break;
+    case X_GREATER_RC:
+      if (PlainLeaf(run, node.children[0], a)) return out = (a - node.value.real) > 0 ? 1 : 0, true;
+      break;
+    case X_GREATER_EQUAL_RC:
+      if (PlainLeaf(run, node.children[0], a)) return out = (a - node.value.real) >= 0 ? 1 : 0, true;
+      break;
+    default:
+      break;
+  }
   RValue v;
   switch (EvaluateNumber(run, node, out, v)) {
     case NumResult::Real:
