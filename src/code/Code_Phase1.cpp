@@ -1,5 +1,6 @@
 #include "code/Code_Phase1.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "code/Code_Error.h"
@@ -138,25 +139,30 @@ bool Tokenize(std::string_view text, int32_t codeKind, RTokenList1& out) {
 }
 
 double NumberValue(std::string_view text) {
-  double value = 0, scale = 1;
-  bool hex = false, fraction = false;
-  for (char c : text) {
-    if (c == '$') {
-      hex = true;
-    } else if (c == '.') {
-      fraction = true;
-    } else if (hex) {
+  if (!text.empty() && text[0] == '$') {
+    double value = 0;
+    for (char c : text.substr(1)) {
       if (IsDigit(c)) value = value * 16 + (c - '0');
       else if (c >= 'A' && c <= 'F') value = value * 16 + (c - 'A' + 10);
       else if (c >= 'a' && c <= 'f') value = value * 16 + (c - 'a' + 10);
-    } else if (IsDigit(c)) {
-      if (fraction) {
-        scale /= 10;
-        value += scale * (c - '0');
-      } else {
-        value = value * 10 + (c - '0');
-      }
+    }
+    return value;
+  }
+  // A decimal literal: every dot after the first adds nothing (1.2.3 is
+  // 1.23). The digits are read as one decimal number, so that a literal is
+  // the double nearest to what it says: 0.3 is 0.3, not 0.1 added up three
+  // times, and 0.1 + 0.2 == 0.3 is false as in any double arithmetic.
+  std::string digits;
+  bool dot = false;
+  for (char c : text) {
+    if (IsDigit(c)) {
+      digits += c;
+    } else if (c == '.' && !dot) {
+      digits += c;
+      dot = true;
     }
   }
+  double value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
   return value;
 }

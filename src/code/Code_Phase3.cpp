@@ -414,6 +414,9 @@ private:
 }  // namespace
 
 bool ParseCode(CCode& code, const RTokenList2& tokens) {
+  // Code may be compiled before any has run; the depth checks need the
+  // limit either way.
+  stack_guard::Init();
   ClearErrorFlag();
   code.root = RToken{};
   Parser parser(code, tokens);

@@ -13,9 +13,10 @@
 
 namespace {
 
-// The height a code tree may reach: the interpreter walks expressions
-// without looking at the stack, which this keeps within its margin.
-constexpr int kMaxTreeHeight = 2000;
+// The height a code tree may reach (a chain a + b + c ... is as high as it
+// is long): the interpreter walks expressions without looking at the
+// stack, and this keeps them within the stack's margin.
+constexpr int kMaxTreeHeight = 5000;
 
 class Resolver {
 public:

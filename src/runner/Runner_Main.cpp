@@ -118,7 +118,8 @@ int RunCodeFile(const std::string& codePath, const std::string& gamePath, platfo
     } else {
       CInstance temporary(0, 0, 0.0, 0.0);
       RValue result;
-      if (ExecuteAndReport(&temporary, &temporary, code, result)) {
+      // An error answered with Abort ends the game: the run failed then too.
+      if (ExecuteAndReport(&temporary, &temporary, code, result) && !g_Error.aborted) {
         std::string line = ValueText(result) + "\n";
         std::fwrite(line.data(), 1, line.size(), stdout);
         status = 0;

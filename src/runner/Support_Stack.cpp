@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstddef>
 
 namespace stack_guard {
@@ -35,8 +36,11 @@ void Init() {
   size_t size = 0;
   int rc = pthread_attr_getstack(&attr, &low, &size);
   pthread_attr_destroy(&attr);
-  if (rc != 0 || size <= 2 * kMargin) return;
-  g_limit = reinterpret_cast<uintptr_t>(low) + kMargin;
+  if (rc != 0) return;
+  // A stack smaller than twice the margin (the sanitizers' margin against
+  // the usual 8 MiB) keeps half of itself in reserve.
+  const size_t margin = std::min(kMargin, size / 2);
+  g_limit = reinterpret_cast<uintptr_t>(low) + margin;
 }
 
 }  // namespace stack_guard
