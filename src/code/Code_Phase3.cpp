@@ -339,26 +339,33 @@ private:
     }
   }
 
-  size_t Call(size_t i, RToken& node) {
-    node.kind = NK_CALL;
-    node.id = t_[i].id;
-    node.pos = Pos(i);
-    i += 2;  // the name and its "("
+  // Expressions separated by "," up to `close` (a "," right before it is
+  // accepted), appended to the node's children; returns the index of the
+  // closing token.
+  size_t List(size_t i, RToken& node, int32_t close, const char* atEnd, const char* otherwise) {
     for (;;) {
-      if (Kind(i) == TK_CLOSE) break;
+      if (Kind(i) == close) return i;
       if (Kind(i) == TK_END) {
-        Error(i, "Symbol ) expected.");
+        Error(i, atEnd);
         return i;
       }
       i = Expr(i, node.children.emplace_back());
       if (Failed()) return i;
       if (Kind(i) == TK_COMMA) {
         ++i;
-      } else if (Kind(i) != TK_CLOSE) {
-        Error(i, "Symbol , or ) expected.");
+      } else if (Kind(i) != close) {
+        Error(i, otherwise);
         return i;
       }
     }
+  }
+
+  size_t Call(size_t i, RToken& node) {
+    node.kind = NK_CALL;
+    node.id = t_[i].id;
+    node.pos = Pos(i);
+    i = List(i + 2, node, TK_CLOSE, "Symbol ) expected.", "Symbol , or ) expected.");
+    if (Failed()) return i;
     const int32_t count = node.count();
     const int32_t wanted = node.id < kScriptIdBase ? FunctionArgCount(node.id) : -1;
     if (count > 16 || (wanted >= 0 && wanted != count)) {
@@ -382,23 +389,8 @@ private:
     owner.pos = Pos(i + 1);
     ++i;
     if (Kind(i) != TK_OPEN_INDEX) return i;
-    ++i;
-    for (;;) {
-      if (Kind(i) == TK_CLOSE_INDEX) break;
-      if (Kind(i) == TK_END) {
-        Error(i, "Symbol ] expected.");
-        return i;
-      }
-      // The owner child may have moved when a sibling was added.
-      i = Expr(i, node.children.emplace_back());
-      if (Failed()) return i;
-      if (Kind(i) == TK_COMMA) {
-        ++i;
-      } else if (Kind(i) != TK_CLOSE_INDEX) {
-        Error(i, "Symbol , or ] expected.");
-        return i;
-      }
-    }
+    i = List(i + 1, node, TK_CLOSE_INDEX, "Symbol ] expected.", "Symbol , or ] expected.");
+    if (Failed()) return i;
     ++i;
     if (node.count() > 3) {
       Error(i, "Only 1- and 2-dimensional arrays are supported.");

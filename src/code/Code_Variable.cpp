@@ -28,17 +28,7 @@ bool ReadLocal(const CRun& run, const VarRef& ref, RValue& out) {
   int32_t slot = ref.slot >= 0 ? ref.slot : SlotOf(run, ref.id);
   if (slot >= 0) {
     const RVariable& v = run.locals->slots[static_cast<size_t>(slot)];
-    if (v.id != CLocalFrame::kUnassigned) {
-      if (const RValue* element = CVariableList::Element(v, ref.index)) {
-        out = *element;
-        return true;
-      }
-    }
-    if (UninitializedIsZero()) {
-      out = RValue();
-      return true;
-    }
-    return false;
+    return CVariableList::ReadElement(v.id != CLocalFrame::kUnassigned ? &v : nullptr, ref.index, out);
   }
   return run.locals->extra.GetValue(ref.id, ref.index, out);
 }

@@ -45,9 +45,9 @@ bool CVariableList::SetValue(int32_t id, int64_t index, const RValue& value) {
   return true;
 }
 
-bool CVariableList::GetValue(int32_t id, int64_t index, RValue& out) const {
-  if (const RVariable* var = Find(id)) {
-    if (const RValue* element = Element(*var, index)) {
+bool CVariableList::ReadElement(const RVariable* v, int64_t index, RValue& out) {
+  if (v) {
+    if (const RValue* element = Element(*v, index)) {
       out = *element;
       return true;
     }
@@ -57,6 +57,10 @@ bool CVariableList::GetValue(int32_t id, int64_t index, RValue& out) const {
     return true;
   }
   return false;
+}
+
+bool CVariableList::GetValue(int32_t id, int64_t index, RValue& out) const {
+  return ReadElement(Find(id), index, out);
 }
 
 void CVariableList::SaveToStream(CStream& s) const {

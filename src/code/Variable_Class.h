@@ -67,6 +67,11 @@ public:
     return Create(id);
   }
 
+  // Reads an element of `v` (which may be absent) into `out`: false when
+  // there is none, unless unset variables read as 0; `out` is left
+  // unchanged on false.
+  static bool ReadElement(const RVariable* v, int64_t index, RValue& out);
+
   // An element of a variable's arrays by combined index (0 is the plain
   // value); nothing when it does not exist.
   static const RValue* Element(const RVariable& v, int64_t index) {
