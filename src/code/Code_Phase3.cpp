@@ -64,7 +64,12 @@ private:
   size_t Block(size_t i, RToken& node) {
     node.kind = NK_BLOCK;
     node.pos = Pos(i + 1);
-    ++i;
+    return Statements(i + 1, node);
+  }
+
+  // Statements up to "}", appended to the node's children; returns the
+  // index after the "}".
+  size_t Statements(size_t i, RToken& node) {
     while (!Failed()) {
       if (Kind(i) == TK_BLOCK_END) return i + 1;
       if (Kind(i) == TK_END) {
@@ -179,16 +184,7 @@ private:
           Error(i, "Symbol { expected.");
           return i;
         }
-        ++i;
-        while (!Failed()) {
-          if (Kind(i) == TK_BLOCK_END) return i + 1;
-          if (Kind(i) == TK_END) {
-            Error(i, "Symbol } expected.");
-            return i;
-          }
-          i = Statement(i, node.children.emplace_back());
-        }
-        return i;
+        return Statements(i + 1, node);
       }
       case TK_CASE: {
         node.kind = NK_CASE;
