@@ -75,14 +75,14 @@ int32_t CompoundOperator(int32_t assignment) {
 // nothing when it holds none.
 template <bool Local>
 RValue* Stored(CRun& run, const RToken& target) {
-  const RVariable* v = ArrayOwner<Local>(run, target);
+  const RVariable* v = FixedVariable<Local>(run, target);
   return v ? const_cast<RValue*>(&v->value) : nullptr;
 }
 
 // The same variable's storage for a write, made if needed.
 template <bool Local>
 RValue& Place(CRun& run, const RToken& target) {
-  return ArrayOwnerForWrite<Local>(run, target).value;
+  return FixedVariableForWrite<Local>(run, target).value;
 }
 
 // `place` += `value` for two strings: the text grows in place when the
@@ -233,7 +233,7 @@ int32_t ExecAssignElement(CRun& run, const RToken& node, RValue& result) {
   const NumResult r = EvaluateNumber(run, node.children[1], real, value);
   if (r == NumResult::Error) return ST_ERROR;
   if (node.id == TK_ASSIGN && r == NumResult::Real) {
-    SetReal(CVariableList::ElementForWrite(ArrayOwnerForWrite<Local>(run, target), index), real);
+    SetReal(CVariableList::ElementForWrite(FixedVariableForWrite<Local>(run, target), index), real);
     SetReal(result, real);
     return ST_NORMAL;
   }
@@ -241,7 +241,7 @@ int32_t ExecAssignElement(CRun& run, const RToken& node, RValue& result) {
   if (node.id == TK_ASSIGN) {
     result = std::move(value);
   } else {
-    const RVariable* owner = ArrayOwner<Local>(run, target);
+    const RVariable* owner = FixedVariable<Local>(run, target);
     const RValue* current = owner ? CVariableList::Element(*owner, index) : nullptr;
     if (current) {
       result = *current;
@@ -257,7 +257,7 @@ int32_t ExecAssignElement(CRun& run, const RToken& node, RValue& result) {
     }
     if (!ApplyBinary(*run.code, node.children[1].pos, CompoundOperator(node.id), value, result)) return ST_ERROR;
   }
-  CVariableList::ElementForWrite(ArrayOwnerForWrite<Local>(run, target), index) = result;
+  CVariableList::ElementForWrite(FixedVariableForWrite<Local>(run, target), index) = result;
   return ST_NORMAL;
 }
 

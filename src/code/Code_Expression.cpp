@@ -104,7 +104,7 @@ template <bool Local>
 NumResult NumElement(CRun& run, const RToken& node, double& real, RValue& value) {
   int64_t index;
   if (!ElementIndex(run, node, index)) return NumResult::Error;
-  if (const RVariable* v = ArrayOwner<Local>(run, node))
+  if (const RVariable* v = FixedVariable<Local>(run, node))
     if (const RValue* element = CVariableList::Element(*v, index)) return LoadNumber(*element, real, value);
   return ReadFailed(run, node, index, value) ? NumResult::Value : NumResult::Error;
 }

@@ -199,11 +199,11 @@ bool ElementIndexFull(CRun& run, const RToken& node, int64_t& index);
   return ElementIndexFull(run, node, index);
 }
 
-// The variable holding an array whose owner is fixed at compile time: a
-// `var` slot (Local) or a user variable of self. Nothing when it holds no
-// value.
+// A variable whose owner is fixed at compile time, for its plain value or
+// its arrays: a `var` slot (Local) or a user variable of self. Nothing when
+// it holds no value.
 template <bool Local>
-const RVariable* ArrayOwner(const CRun& run, const RToken& node) {
+const RVariable* FixedVariable(const CRun& run, const RToken& node) {
   if constexpr (Local) {
     if (!run.locals) return nullptr;
     const RVariable& v = run.locals->slots[static_cast<size_t>(node.slot)];
@@ -215,7 +215,7 @@ const RVariable* ArrayOwner(const CRun& run, const RToken& node) {
 
 // The same variable for a write, made when missing.
 template <bool Local>
-RVariable& ArrayOwnerForWrite(CRun& run, const RToken& node) {
+RVariable& FixedVariableForWrite(CRun& run, const RToken& node) {
   if constexpr (Local) {
     RVariable& v = LocalsForWrite(run).slots[static_cast<size_t>(node.slot)];
     v.id = node.id;
