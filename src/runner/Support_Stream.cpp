@@ -164,6 +164,52 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> src, uint64_t limit) {
   return out;
 }
 
+size_t InflateInto(std::span<const uint8_t> src, uint8_t* dst, size_t want) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) throw ECompressedError("zlib could not start");
+  struct Guard {
+    z_stream* z;
+    ~Guard() { inflateEnd(z); }
+  } guard{&z};
+  const uint8_t* in = src.data();
+  size_t inLeft = src.size();
+  size_t done = 0;
+  while (done < want) {
+    if (z.avail_in == 0 && inLeft > 0) {
+      uInt take = static_cast<uInt>(std::min<size_t>(inLeft, 1u << 30));
+      z.next_in = const_cast<Bytef*>(in);
+      z.avail_in = take;
+      in += take;
+      inLeft -= take;
+    }
+    uInt room = static_cast<uInt>(std::min<size_t>(want - done, 1u << 30));
+    z.next_out = dst + done;
+    z.avail_out = room;
+    int rc = inflate(&z, Z_NO_FLUSH);
+    done += room - z.avail_out;
+    if (rc == Z_STREAM_END) break;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) throw ECompressedError("corrupt compressed block");
+    if (rc == Z_BUF_ERROR && z.avail_in == 0 && inLeft == 0) throw ECompressedError("compressed block ends early");
+  }
+  return done;
+}
+
+std::vector<uint8_t> Compress(std::span<const uint8_t> data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::vector<uint8_t> out(size);
+  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    throw std::runtime_error("zlib could not compress a block");
+  out.resize(size);
+  return out;
+}
+
+void WriteCompressed(CStream& s, std::span<const uint8_t> data) {
+  std::vector<uint8_t> z = Compress(data);
+  if (z.size() > INT32_MAX) throw std::length_error("a block is too large for a game file (over 2 GB compressed)");
+  WriteInt(s, static_cast<int32_t>(z.size()));
+  s.WriteRaw(z.data(), z.size());
+}
+
 CStream ReadCompressed(CStream& s) { return CStream(Inflate(ReadCompressedSpan(s))); }
 
 std::unique_ptr<CBitmap32> ReadBitmap(CStream& s) {

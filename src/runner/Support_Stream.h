@@ -115,6 +115,14 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> src, uint64_t limit = kMax
 // Reads the length of a compressed block and returns a view of its bytes,
 // advancing past them, for readers that inflate somewhere other than memory.
 std::span<const uint8_t> ReadCompressedSpan(CStream& s);
+// Inflates the start of one zlib stream straight into `dst`, stopping once
+// `want` bytes are out; returns how many came (fewer when the stream ends
+// first). Raises ECompressedError for corrupt data before that point.
+size_t InflateInto(std::span<const uint8_t> src, uint8_t* dst, size_t want);
+// Writes one compressed block: its length, then the zlib stream.
+void WriteCompressed(CStream& s, std::span<const uint8_t> data);
+// One zlib stream of `data`.
+std::vector<uint8_t> Compress(std::span<const uint8_t> data);
 
 // The game data's seeded byte substitution. Replaces every byte in
 // [start, start + length) of the stream's memory (up to the end when length

@@ -13,7 +13,6 @@
 #include "test_util.h"
 
 using test_util::Bytes;
-using test_util::Compress;
 using test_util::WriteBlock;
 
 namespace {

@@ -21,16 +21,6 @@ namespace test_util {
 
 inline std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-// One zlib stream (header, deflate data, Adler-32) holding `data`.
-inline std::vector<uint8_t> Compress(const std::vector<uint8_t>& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::vector<uint8_t> out(size);
-  int rc = compress(out.data(), &size, data.data(), static_cast<uLong>(data.size()));
-  EXPECT_EQ(rc, Z_OK);
-  out.resize(size);
-  return out;
-}
-
 // A compressed block as it is stored: a 32-bit length, then the bytes.
 inline void WriteBlock(CStream& s, const std::vector<uint8_t>& zdata) {
   WriteInt(s, static_cast<int32_t>(zdata.size()));

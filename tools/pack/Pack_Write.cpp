@@ -33,13 +33,6 @@ uint32_t Mix(uint32_t x) {
   return x;
 }
 
-void WriteCompressed(CStream& s, std::span<const uint8_t> data) {
-  Bytes z = Compress(data);
-  if (z.size() > INT32_MAX) throw PackError("a block is too large for a game file (over 2 GB compressed)");
-  WriteInt(s, static_cast<int32_t>(z.size()));
-  s.WriteRaw(z.data(), z.size());
-}
-
 // Writes a record field by field through its Visit* list.
 class CRecordWriter {
 public:
@@ -88,14 +81,7 @@ void WriteResourceRecord(CStream& s, int kind, const Resource& resource) {
 
 }  // namespace
 
-Bytes Compress(std::span<const uint8_t> data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  Bytes out(size);
-  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
-    throw PackError("zlib could not compress a block");
-  out.resize(size);
-  return out;
-}
+Bytes Compress(std::span<const uint8_t> data) { return ::Compress(data); }
 
 // Enciphered from the byte after the header's last reserved integer.
 Bytes WriteGameBlock(const Game& game) {

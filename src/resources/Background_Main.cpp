@@ -1,0 +1,1 @@
+#include "resources/Background_Main.h"

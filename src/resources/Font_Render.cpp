@@ -1,0 +1,1 @@
+#include "resources/Font_Render.h"

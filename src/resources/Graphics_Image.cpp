@@ -1,0 +1,1 @@
+#include "resources/Graphics_Image.h"

@@ -1,0 +1,41 @@
+// Picture files: BMP, PNG, JPEG and GIF, decoded into images, and PNG
+// written from them. Nothing here ever reads outside the file's bytes; a
+// file that cannot be decoded gives nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "resources/Graphics_Bitmap32.h"
+
+// A decoded picture and whether it carries its own alpha (a PNG with an
+// alpha channel or transparency, a 32-bit BMP).
+struct Picture {
+  CBitmap32 image;
+  bool hasAlpha = false;
+};
+
+// Decodes the file's bytes, recognised by their signature (BMP, PNG,
+// JPEG, GIF: its first picture).
+std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes);
+std::optional<Picture> LoadPicture(const std::string& file);
+
+// A picture file made into an image with its transparency, as sprites and
+// backgrounds load them: pictures without alpha go through the colour key
+// (when `transparent`) and smoothing (when both flags are set); pictures
+// with their own alpha keep it.
+std::optional<CBitmap32> LoadImageFile(const std::string& file, bool transparent, bool smooth);
+
+// Every frame of a GIF file, each the size of the GIF's screen, drawn in
+// turn with each frame's disposal and made into images as above.
+std::optional<std::vector<CBitmap32>> LoadGifFrames(const std::string& file, bool transparent, bool smooth);
+
+// An 8-bit RGBA PNG of the image, alpha included.
+std::vector<uint8_t> EncodePNG(const CBitmap32& image);
+// An 8-bit grey PNG of a coverage map (fonts' atlases).
+std::vector<uint8_t> EncodeGreyPNG(int32_t width, int32_t height, std::span<const uint8_t> grey);
+// The grey values of a PNG (any format, reduced to one grey channel).
+std::optional<std::vector<uint8_t>> DecodeGreyPNG(std::span<const uint8_t> bytes, int32_t& width, int32_t& height);

@@ -1,0 +1,1 @@
+#include "resources/Path_Main.h"

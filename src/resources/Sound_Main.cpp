@@ -1,0 +1,1 @@
+#include "resources/Sound_Main.h"

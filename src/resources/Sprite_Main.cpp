@@ -1,0 +1,1 @@
+#include "resources/Sprite_Main.h"

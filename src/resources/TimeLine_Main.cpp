@@ -1,0 +1,1 @@
+#include "resources/TimeLine_Main.h"
