@@ -63,6 +63,27 @@ public:
     indexValid_ = false;
     return true;
   }
+  // Appends a slot holding `resource`, named `prefix` followed by its index
+  // ("__newsprite5"); returns the index.
+  int32_t AppendNamed(std::unique_ptr<T> resource, const char* prefix) {
+    return Append(std::move(resource), prefix + std::to_string(Count()));
+  }
+  // Removes the last slot again (an addition that failed).
+  void RemoveLast() {
+    if (slots_.empty()) return;
+    slots_.pop_back();
+    names_.pop_back();
+    indexValid_ = false;
+  }
+  // The resource in an existing slot, made first (with `make`) when the
+  // slot is empty; the slot keeps its name. None for an index outside.
+  template <class Make>
+  T* GetOrCreate(int64_t index, Make make) {
+    if (index < 0 || index >= Count()) return nullptr;
+    auto& slot = slots_[static_cast<size_t>(index)];
+    if (!slot) slot = make();
+    return slot.get();
+  }
   void Rename(int64_t index, std::string name) {
     if (!Exists(index)) return;
     names_[static_cast<size_t>(index)] = std::move(name);

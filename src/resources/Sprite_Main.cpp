@@ -1,1 +1,3 @@
 #include "resources/Sprite_Main.h"
+
+CResourceTable<CSprite> g_Sprites;

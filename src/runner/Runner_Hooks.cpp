@@ -1,6 +1,7 @@
 #include "runner/Runner_Hooks.h"
 
 #include "resources/Resource_Section.h"
+#include "resources/Resource_Textures.h"
 #include "resources/Room_Main.h"
 #include "runner/Runner_Format.h"
 #include "runner/Support_Stream.h"
@@ -56,3 +57,10 @@ void ShowDebugWindow() {}
 void RunMainLoop() {}
 
 }  // namespace hooks
+
+// Textures belong to the graphics device, which this version of the runner
+// does not have yet: no image gets a texture.
+int32_t CreateImageTexture(const CBitmap32&) { return -1; }
+int32_t CreateAlphaTexture(int32_t, int32_t, const uint8_t*) { return -1; }
+void PreloadTexture(int32_t) {}
+void FreeTexture(int32_t) {}
