@@ -1,1 +1,3 @@
 #include "resources/Background_Main.h"
+
+CResourceTable<CBackground> g_Backgrounds;

@@ -29,6 +29,8 @@ public:
 
   void Clear();
 
+  bool operator==(const CBitmap32&) const = default;
+
 private:
   bool exists_ = false;
   int32_t width_ = 0;

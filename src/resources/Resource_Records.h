@@ -54,6 +54,7 @@ struct SpriteData {
   int32_t xOrigin = 0;
   int32_t yOrigin = 0;
   std::vector<CBitmap32> frames;  // pixels with their alpha already computed
+  bool operator==(const SpriteData&) const = default;
 };
 bool ReadSprite(CStream& s, SpriteData& out);
 void WriteSprite(CStream& s, const SpriteData& sprite);
@@ -65,6 +66,7 @@ struct BackgroundData {
   bool smoothEdges = false;
   bool preload = false;
   std::optional<CBitmap32> image;
+  bool operator==(const BackgroundData&) const = default;
 };
 bool ReadBackground(CStream& s, BackgroundData& out);
 void WriteBackground(CStream& s, const BackgroundData& background);
@@ -78,6 +80,7 @@ struct SoundData {
   double volume = 1;
   double pan = 0;
   bool preload = true;
+  bool operator==(const SoundData&) const = default;
 };
 bool ReadSound(CStream& s, SoundData& out);
 void WriteSound(CStream& s, const SoundData& sound);
@@ -95,6 +98,7 @@ struct Glyph {
   int32_t height = 0;
   int32_t advance = 0;
   int32_t offset = 0;
+  bool operator==(const Glyph&) const = default;
 };
 
 struct FontData {
@@ -108,6 +112,7 @@ struct FontData {
   int32_t atlasWidth = 0;
   int32_t atlasHeight = 0;
   std::vector<uint8_t> atlas;  // coverage per pixel, row-major
+  bool operator==(const FontData&) const = default;
 };
 bool ReadFont(CStream& s, FontData& out);
 void WriteFont(CStream& s, const FontData& font);
@@ -116,6 +121,7 @@ struct PathPoint {
   double x = 0;
   double y = 0;
   double speed = 100;
+  bool operator==(const PathPoint&) const = default;
 };
 
 struct PathData {
@@ -123,6 +129,7 @@ struct PathData {
   bool closed = true;
   int32_t precision = 4;
   std::vector<PathPoint> points;
+  bool operator==(const PathData&) const = default;
 };
 bool ReadPath(CStream& s, PathData& out);
 void WritePath(CStream& s, const PathData& path);
@@ -145,6 +152,7 @@ struct ActionData {
   bool relative = false;
   std::vector<std::string> argumentTexts;
   bool isNot = false;
+  bool operator==(const ActionData&) const = default;
 };
 
 // An action list. Reading: a wrong event version leaves the list empty
@@ -160,6 +168,7 @@ bool ReadAction(CStream& s, ActionData& out);
 struct NumberedEvent {
   int32_t number = 0;
   EventData actions;
+  bool operator==(const NumberedEvent&) const = default;
 };
 
 struct ObjectData {
@@ -172,6 +181,7 @@ struct ObjectData {
   int32_t mask = -1;
   // Per stored event type (index = type), the events in stored order.
   std::vector<std::vector<NumberedEvent>> events = std::vector<std::vector<NumberedEvent>>(11);
+  bool operator==(const ObjectData&) const = default;
 };
 bool ReadObject(CStream& s, ObjectData& out);
 void WriteObject(CStream& s, const ObjectData& object);
@@ -179,9 +189,11 @@ void WriteObject(CStream& s, const ObjectData& object);
 struct Moment {
   int32_t time = 0;
   EventData actions;
+  bool operator==(const Moment&) const = default;
 };
 struct TimeLineData {
   std::vector<Moment> moments;
+  bool operator==(const TimeLineData&) const = default;
 };
 bool ReadTimeLine(CStream& s, TimeLineData& out);
 void WriteTimeLine(CStream& s, const TimeLineData& timeLine);
@@ -197,6 +209,7 @@ struct LayerEntry {
   int32_t hspeed = 0;
   int32_t vspeed = 0;
   bool stretch = false;
+  bool operator==(const LayerEntry&) const = default;
 };
 
 struct ViewEntry {
@@ -214,6 +227,7 @@ struct ViewEntry {
   int32_t hspeed = -1;
   int32_t vspeed = -1;
   int32_t follow = -1;
+  bool operator==(const ViewEntry&) const = default;
 };
 
 struct InstanceEntry {
@@ -222,6 +236,7 @@ struct InstanceEntry {
   int32_t object = 0;
   int32_t id = 0;
   std::string creationCode;
+  bool operator==(const InstanceEntry&) const = default;
 };
 
 struct TileEntry {
@@ -234,6 +249,7 @@ struct TileEntry {
   int32_t height = 0;
   int32_t depth = 0;
   int32_t id = 0;
+  bool operator==(const TileEntry&) const = default;
 };
 
 constexpr int32_t kRoomLayers = 8;
@@ -253,6 +269,7 @@ struct RoomData {
   std::vector<ViewEntry> views;  // at most 8
   std::vector<InstanceEntry> instances;
   std::vector<TileEntry> tiles;
+  bool operator==(const RoomData&) const = default;
 };
 // False also for more than 8 layers or views, or a negative count.
 bool ReadRoom(CStream& s, RoomData& out);

@@ -1,13 +1,183 @@
 #include "resources/Room_Main.h"
 
+#include "resources/Background_Main.h"
+#include "resources/Object_Main.h"
+#include "resources/Resource_Records.h"
+#include "resources/Resource_Section.h"
+#include "run/Instance_Class.h"
 #include "runner/Runner_Format.h"
 #include "runner/Support_Stream.h"
 
+CResourceTable<CRoom> g_Rooms;
 std::vector<int32_t> g_RoomOrder;
 int32_t g_LastInstanceId = 0;
 int32_t g_LastTileId = 0;
 
-bool ReadRoomCounters(CStream& s) {
+CRoom::CRoom() = default;
+CRoom::~CRoom() = default;
+
+CBack* CRoom::Layer(int64_t i) { return i >= 0 && i < kLayerCount ? &layers[static_cast<size_t>(i)] : nullptr; }
+CView* CRoom::View(int64_t i) { return i >= 0 && i < kViewCount ? &views[static_cast<size_t>(i)] : nullptr; }
+
+void CRoom::Reset() {
+  caption.clear();
+  speed = 30;
+  width = 640;
+  height = 480;
+  persistent = false;
+  backgroundColor = 12632256;
+  drawBackgroundColor = true;
+  layers.fill(CBack{});
+  viewsEnabled = false;
+  views.fill(CView{});
+  creationCode.clear();
+  instances.clear();
+  inactiveInstances.clear();
+  tiles.clear();
+  lastFoundTile = -1;
+  byObject.clear();
+  byAncestor.clear();
+}
+
+void CRoom::CopyFrom(const CRoom& other) {
+  if (&other == this) return;
+  Reset();
+  caption = other.caption;
+  speed = other.speed;
+  width = other.width;
+  height = other.height;
+  persistent = other.persistent;
+  backgroundColor = other.backgroundColor;
+  drawBackgroundColor = other.drawBackgroundColor;
+  creationCode = other.creationCode;
+  layers = other.layers;
+  views = other.views;
+  viewsEnabled = other.viewsEnabled;
+  for (const auto& i : other.instances) instances.push_back(std::make_unique<CInstance>(*i));
+  for (const auto& i : other.inactiveInstances) inactiveInstances.push_back(std::make_unique<CInstance>(*i));
+  tiles = other.tiles;
+  RebuildLists();
+}
+
+bool CRoom::Read(CStream& s) {
+  records::RoomData data;
+  if (!records::ReadRoom(s, data)) return false;
+  Reset();
+  caption = std::move(data.caption);
+  width = data.width;
+  height = data.height;
+  speed = data.speed;
+  persistent = data.persistent;
+  backgroundColor = data.backgroundColor;
+  drawBackgroundColor = data.drawBackgroundColor;
+  creationCode = std::move(data.creationCode);
+  for (size_t i = 0; i < data.layers.size(); ++i) {
+    const records::LayerEntry& e = data.layers[i];
+    CBack& l = layers[i];
+    l.visible = e.visible;
+    l.foreground = e.foreground;
+    l.background = e.background;
+    l.x = e.x;
+    l.y = e.y;
+    l.tileHorizontally = e.tileHorizontally;
+    l.tileVertically = e.tileVertically;
+    l.hspeed = e.hspeed;
+    l.vspeed = e.vspeed;
+    // A stretched layer scales its background to the room; the
+    // backgrounds are read before the rooms, so their sizes are known.
+    if (e.stretch) {
+      if (const CBackground* b = g_Backgrounds.Get(e.background)) {
+        if (b->width > 0) l.xscale = static_cast<double>(width) / b->width;
+        if (b->height > 0) l.yscale = static_cast<double>(height) / b->height;
+      }
+    }
+  }
+  viewsEnabled = data.viewsEnabled;
+  for (size_t i = 0; i < data.views.size(); ++i) {
+    const records::ViewEntry& e = data.views[i];
+    CView& v = views[i];
+    v.visible = e.visible;
+    v.viewX = e.viewX;
+    v.viewY = e.viewY;
+    v.viewWidth = e.viewWidth;
+    v.viewHeight = e.viewHeight;
+    v.portX = e.portX;
+    v.portY = e.portY;
+    v.portWidth = e.portWidth;
+    v.portHeight = e.portHeight;
+    v.hborder = e.hborder;
+    v.vborder = e.vborder;
+    v.hspeed = e.hspeed;
+    v.vspeed = e.vspeed;
+    v.follow = e.follow;
+  }
+  instances.reserve(data.instances.size());
+  for (records::InstanceEntry& e : data.instances) {
+    auto instance = std::make_unique<CInstance>(e.id, e.object, e.x, e.y);
+    instance->creationCode = std::move(e.creationCode);
+    instances.push_back(std::move(instance));
+  }
+  tiles.reserve(data.tiles.size());
+  for (const records::TileEntry& e : data.tiles) {
+    CTile t;
+    t.x = e.x;
+    t.y = e.y;
+    t.background = e.background;
+    t.left = e.left;
+    t.top = e.top;
+    t.width = e.width;
+    t.height = e.height;
+    t.depth = e.depth;
+    t.id = e.id;
+    tiles.push_back(t);
+  }
+  RebuildLists();
+  return true;
+}
+
+void CRoom::ScrollLayers() {
+  for (CBack& l : layers) {
+    l.x += l.hspeed;
+    l.y += l.vspeed;
+  }
+}
+
+void CRoom::RebuildLists() {
+  size_t objects = static_cast<size_t>(g_Objects.Count());
+  byObject.assign(objects, {});
+  byAncestor.assign(objects, {});
+  for (const auto& instance : instances) {
+    int32_t index = instance->object_index;
+    if (index < 0 || static_cast<size_t>(index) >= objects) continue;
+    byObject[static_cast<size_t>(index)].push_back(instance.get());
+    byAncestor[static_cast<size_t>(index)].push_back(instance.get());
+    // Every ancestor lists the instance too; the walk is bounded so that a
+    // parent cycle in damaged data cannot hang it.
+    const CObject* o = g_Objects.Get(index);
+    for (size_t steps = 0; o && steps < objects; ++steps) {
+      int32_t parent = o->parent;
+      if (parent < 0 || static_cast<size_t>(parent) >= objects || parent == index) break;
+      byAncestor[static_cast<size_t>(parent)].push_back(instance.get());
+      o = g_Objects.Get(parent);
+    }
+  }
+}
+
+namespace {
+
+bool ReadRoomRecord(CStream& s, int32_t index, const std::string& name) {
+  auto room = std::make_unique<CRoom>();
+  if (!room->Read(s)) return false;
+  g_Rooms.Set(index, std::move(room), name);
+  return true;
+}
+
+}  // namespace
+
+bool ReadRoomSection(CStream& s) {
+  g_Rooms.Clear();
+  if (!ReadResourceSection(s, format::kRoomSectionVersion, ReadRoomRecord, [](int32_t count) { g_Rooms.Resize(count); }))
+    return false;
   g_LastInstanceId = ReadInt(s);
   g_LastTileId = ReadInt(s);
   return true;
@@ -22,4 +192,37 @@ bool ReadRoomOrderSection(CStream& s) {
   g_RoomOrder.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) g_RoomOrder.push_back(ReadInt(s));
   return true;
+}
+
+int32_t NewRoom() { return g_Rooms.AppendNamed(std::make_unique<CRoom>(), "__newroom"); }
+
+int32_t DuplicateRoom(int64_t index) {
+  const CRoom* source = g_Rooms.Get(index);
+  if (!source) return -1;
+  auto copy = std::make_unique<CRoom>();
+  copy->CopyFrom(*source);
+  return g_Rooms.AppendNamed(std::move(copy), "__newroom");
+}
+
+bool AssignRoom(int64_t target, int64_t source) {
+  const CRoom* from = g_Rooms.Get(source);
+  if (!from || target < 0 || target >= g_Rooms.Count()) return false;
+  CRoom* to = g_Rooms.GetOrCreate(target, [] { return std::make_unique<CRoom>(); });
+  to->CopyFrom(*from);
+  return true;
+}
+
+int32_t FirstRoom() { return g_RoomOrder.empty() ? -1 : g_RoomOrder.front(); }
+int32_t LastRoom() { return g_RoomOrder.empty() ? -1 : g_RoomOrder.back(); }
+
+int32_t PreviousRoom(int32_t room) {
+  for (size_t i = 1; i < g_RoomOrder.size(); ++i)
+    if (g_RoomOrder[i] == room) return g_RoomOrder[i - 1];
+  return -1;
+}
+
+int32_t NextRoom(int32_t room) {
+  for (size_t i = g_RoomOrder.size(); i-- > 1;)
+    if (g_RoomOrder[i - 1] == room) return g_RoomOrder[i];
+  return -1;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "code/Variable_Class.h"
 
@@ -19,5 +20,8 @@ public:
   // Destroyed, waiting to be removed at the end of the step: code no longer
   // reaches it through all, objects or ids.
   bool marked_deleted = false;
+  // Code placed with the instance in the room, run when the room is
+  // entered.
+  std::string creationCode;
   CVariableList variables;
 };

@@ -2,7 +2,6 @@
 
 #include "resources/Resource_Section.h"
 #include "resources/Resource_Textures.h"
-#include "resources/Room_Main.h"
 #include "runner/Runner_Format.h"
 #include "runner/Support_Stream.h"
 
@@ -13,9 +12,6 @@ namespace {
 bool NoRecordReader(CStream&, int32_t, const std::string&) { return false; }
 }  // namespace
 
-bool ReadSoundSection(CStream& s) {
-  return ReadResourceSection(s, format::kSoundSectionVersion, NoRecordReader);
-}
 bool ReadSpriteSection(CStream& s) {
   return ReadResourceSection(s, format::kSpriteSectionVersion, NoRecordReader);
 }
@@ -28,24 +24,16 @@ bool ReadPathSection(CStream& s) {
 bool ReadFontSection(CStream& s) {
   return ReadResourceSection(s, format::kFontSectionVersion, NoRecordReader);
 }
-bool ReadTimeLineSection(CStream& s) {
-  return ReadResourceSection(s, format::kTimeLineSectionVersion, NoRecordReader);
-}
-bool ReadObjectSection(CStream& s) {
-  return ReadResourceSection(s, format::kObjectSectionVersion, NoRecordReader);
-}
-
-bool ReadRoomSection(CStream& s) {
-  return ReadResourceSection(s, format::kRoomSectionVersion, NoRecordReader) && ReadRoomCounters(s);
-}
-
-bool CompileTimeLines() { return true; }
-bool CompileObjects() { return true; }
-
 void StartSoundSystem() {}
 void SetMasterVolume(double) {}
-bool PrepareSounds() { return true; }
 void ShutDownSoundSystem() {}
+bool SoundSystemReady() { return false; }
+int32_t CreateSoundSample(int32_t, const std::vector<uint8_t>&) { return -1; }
+int32_t CreateMultimediaSample(const std::string&) { return -1; }
+void SetSoundEffects(int32_t, int32_t) {}
+void SetSoundVolume(int32_t, double) {}
+void SetSoundPan(int32_t, double) {}
+void ReleaseSoundSample(int32_t) {}
 
 bool PrepareDisplay() { return true; }
 void ReleaseDevice() {}

@@ -4,31 +4,37 @@
 // (and removes it from here) when it arrives.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 class CStream;
 
 namespace hooks {
 
 // Section readers of the resource kinds whose records are not readable yet:
 // an empty section loads, a section holding any resource fails.
-bool ReadSoundSection(CStream& s);
 bool ReadSpriteSection(CStream& s);
 bool ReadBackgroundSection(CStream& s);
 bool ReadPathSection(CStream& s);
 bool ReadFontSection(CStream& s);
-bool ReadTimeLineSection(CStream& s);
-bool ReadObjectSection(CStream& s);
-bool ReadRoomSection(CStream& s);
 
-// Compiling the actions of time lines and objects, whose records are not
-// readable yet: their tables stay empty, so there is nothing to compile.
-bool CompileTimeLines();
-bool CompileObjects();
-
-// Sound: starting the sound system, the master volume, preparing sounds.
+// Sound: starting the sound system, the master volume, and the samples
+// that sounds are handed to. Until the sound system exists it is never
+// ready, and sounds stay unloaded (handle -1).
 void StartSoundSystem();
 void SetMasterVolume(double volume);
-bool PrepareSounds();
 void ShutDownSoundSystem();
+bool SoundSystemReady();
+// A sample of the kind (normal, music, 3D) decoded from a sound file in
+// memory; -1 when the data cannot be decoded.
+int32_t CreateSoundSample(int32_t kind, const std::vector<uint8_t>& data);
+// A sample played by the multimedia player from a file; -1 on failure.
+int32_t CreateMultimediaSample(const std::string& file);
+void SetSoundEffects(int32_t sample, int32_t effects);
+void SetSoundVolume(int32_t sample, double volume);
+void SetSoundPan(int32_t sample, double pan);
+void ReleaseSoundSample(int32_t sample);
 
 // Graphics: the display mode, the game window, the device and the textures.
 bool PrepareDisplay();

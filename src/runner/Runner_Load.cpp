@@ -5,6 +5,8 @@
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
 #include "resources/Script_Main.h"
+#include "resources/Sound_Main.h"
+#include "resources/TimeLine_Main.h"
 #include "runner/Help_Main.h"
 #include "runner/Runner_Form.h"
 #include "runner/Runner_Format.h"
@@ -79,15 +81,15 @@ struct SectionStep {
 };
 
 constexpr SectionStep kSections[] = {
-    {5, "Loading sounds", hooks::ReadSoundSection},
+    {5, "Loading sounds", ReadSoundSection},
     {10, "Loading sprites", hooks::ReadSpriteSection},
     {23, "Loading backgrounds", hooks::ReadBackgroundSection},
     {30, "Loading paths", hooks::ReadPathSection},
     {32, "Loading scripts", ReadScriptSection},
     {34, "Loading fonts", hooks::ReadFontSection},
-    {36, "Loading time lines", hooks::ReadTimeLineSection},
-    {38, "Loading objects", hooks::ReadObjectSection},
-    {41, "Loading rooms", hooks::ReadRoomSection},
+    {36, "Loading time lines", ReadTimeLineSection},
+    {38, "Loading objects", ReadObjectSection},
+    {41, "Loading rooms", ReadRoomSection},
     {45, "Loading help", ReadGameInformation},
     {47, "Loading library init code", ReadLibraryInitSection},
     {49, "Loading room order", ReadRoomOrderSection},

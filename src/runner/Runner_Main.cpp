@@ -9,6 +9,9 @@
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "debug/Debug_Info.h"
+#include "resources/Object_Main.h"
+#include "resources/Sound_Main.h"
+#include "resources/TimeLine_Main.h"
 #include "platform/Platform_File.h"
 #include "run/Instance_Class.h"
 #include "platform/Platform_System.h"
@@ -34,16 +37,16 @@ bool CompileAndPrepare(platform::IPlatformUI& ui, TLoadForm& form) {
   SetPriority();
   if (!DefineGameConstants()) return fail(msg::kConstantsFailed);
   form.Progress(50, "Compiling time line actions");
-  if (!hooks::CompileTimeLines()) return fail(msg::kTimeLinesFailed);
+  if (!CompileTimeLines()) return fail(msg::kTimeLinesFailed);
   form.Progress(60, "Compiling scripts");
   if (!CompileScripts()) return fail(msg::kScriptsFailed);
   form.Progress(70, "Compiling object actions");
-  if (!hooks::CompileObjects()) return fail(msg::kObjectsFailed);
+  if (!CompileObjects()) return fail(msg::kObjectsFailed);
   form.Progress(80, "Preparing sounds");
   // The sound system reports its own failures and the game then runs silent.
   hooks::StartSoundSystem();
   hooks::SetMasterVolume(1.0);
-  if (!hooks::PrepareSounds()) return fail(msg::kSoundsFailed);
+  if (!PrepareSounds()) return fail(msg::kSoundsFailed);
   form.Progress(90, "Preparing graphics");
   if (!hooks::PrepareDisplay()) {
     hooks::ShutDownSoundSystem();
