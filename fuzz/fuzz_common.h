@@ -34,6 +34,7 @@ inline void Initialize() {
 template <class F>
 void Load(F&& load) {
   static std::unique_ptr<platform::IPlatformUI> ui = platform::CreateHeadlessUI([](std::string_view) {});
+  platform::SetUI(ui.get());
   TLoadForm form(*ui, false);
   CLoadContext ctx{*ui, form};
   try {
