@@ -88,8 +88,10 @@ public:
   bool RenderGlyph(uint32_t codepoint, GlyphImage& out) override {
     FT_UInt index = FT_Get_Char_Index(face_, codepoint);
     out = GlyphImage{};
-    if (FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return false;
+    if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_NORMAL) != 0) return false;
     FT_GlyphSlot g = face_->glyph;
+    out.outline = g->format == FT_GLYPH_FORMAT_OUTLINE;
+    if (g->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(g, FT_RENDER_MODE_NORMAL) != 0) return false;
     const FT_Bitmap& bm = g->bitmap;
     out.width = static_cast<int>(bm.width);
     out.height = static_cast<int>(bm.rows);
