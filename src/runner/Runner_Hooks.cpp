@@ -22,12 +22,6 @@ bool ReadSpriteSection(CStream& s) {
 bool ReadBackgroundSection(CStream& s) {
   return ReadResourceSection(s, format::kBackgroundSectionVersion, NoRecordReader);
 }
-bool ReadPathSection(CStream& s) {
-  return ReadResourceSection(s, format::kPathSectionVersion, NoRecordReader);
-}
-bool ReadFontSection(CStream& s) {
-  return ReadResourceSection(s, format::kFontSectionVersion, NoRecordReader);
-}
 bool ReadTimeLineSection(CStream& s) {
   return ReadResourceSection(s, format::kTimeLineSectionVersion, NoRecordReader);
 }

@@ -13,8 +13,6 @@ namespace hooks {
 bool ReadSoundSection(CStream& s);
 bool ReadSpriteSection(CStream& s);
 bool ReadBackgroundSection(CStream& s);
-bool ReadPathSection(CStream& s);
-bool ReadFontSection(CStream& s);
 bool ReadTimeLineSection(CStream& s);
 bool ReadObjectSection(CStream& s);
 bool ReadRoomSection(CStream& s);
