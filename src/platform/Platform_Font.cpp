@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -47,7 +48,13 @@ FT_Library Library() {
 }
 
 bool FindFontFile(std::string_view family, bool bold, bool italic, std::string& file, int& index) {
-  static bool ready = FcInit() == FcTrue;
+  // The configuration is released at exit, so that leak checkers see none
+  // of fontconfig's own allocations left behind.
+  static bool ready = [] {
+    if (FcInit() != FcTrue) return false;
+    std::atexit(FcFini);
+    return true;
+  }();
   if (!ready) return false;
   std::string name(family);
   for (const FamilyAlias& a : kAliases)

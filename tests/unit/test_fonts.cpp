@@ -56,7 +56,12 @@ void CheckAtlas(const records::FontData& font) {
   EXPECT_EQ(CheckLayout(font, font.atlasWidth), font.atlasHeight);
   EXPECT_LE(font.atlasHeight, font.atlasWidth);
   if (font.atlasWidth > 128) {
-    EXPECT_GT(CheckLayout(font, font.atlasWidth / 2), font.atlasWidth / 2);
+    // Half the width was too narrow: too high, or some cell did not fit.
+    const int32_t half = font.atlasWidth / 2;
+    int32_t widest = 0;
+    for (int32_t c = font.first; c <= font.last; ++c)
+      widest = std::max(widest, font.glyphs[static_cast<size_t>(c)].width);
+    EXPECT_TRUE(CheckLayout(font, half) > half || widest > half);
   }
   EXPECT_EQ(font.atlas.size(), static_cast<size_t>(font.atlasWidth) * static_cast<size_t>(font.atlasHeight));
   for (int32_t c = font.first; c <= font.last; ++c) {
@@ -84,6 +89,7 @@ TEST(FontRender, CellsFollowTheRowRulesAndTheWidthDoubles) {
       {"Times New Roman", 10, true, true, 0, 255},
       {"Courier New", 48, false, false, 32, 127},  // far too much for 128 pixels
       {"Arial", 12, false, false, 65, 65},
+      {"Arial", 120, true, false, 87, 87},  // one W, taller than 128 pixels
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.size));
@@ -99,7 +105,7 @@ TEST(FontRender, CellsFollowTheRowRulesAndTheWidthDoubles) {
       EXPECT_GT(font.atlasWidth, 128);
     }
     if (c.first == c.last) {
-      EXPECT_EQ(font.atlasWidth, 128);
+      EXPECT_EQ(font.atlasWidth, c.size > 100 ? 256 : 128);
     }
   }
 }
