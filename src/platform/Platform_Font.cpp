@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -47,7 +48,13 @@ FT_Library Library() {
 }
 
 bool FindFontFile(std::string_view family, bool bold, bool italic, std::string& file, int& index) {
-  static bool ready = FcInit() == FcTrue;
+  // The configuration is released at exit, so that leak checkers see none
+  // of fontconfig's own allocations left behind.
+  static bool ready = [] {
+    if (FcInit() != FcTrue) return false;
+    std::atexit(FcFini);
+    return true;
+  }();
   if (!ready) return false;
   std::string name(family);
   for (const FamilyAlias& a : kAliases)
@@ -88,8 +95,10 @@ public:
   bool RenderGlyph(uint32_t codepoint, GlyphImage& out) override {
     FT_UInt index = FT_Get_Char_Index(face_, codepoint);
     out = GlyphImage{};
-    if (FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return false;
+    if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_NORMAL) != 0) return false;
     FT_GlyphSlot g = face_->glyph;
+    out.outline = g->format == FT_GLYPH_FORMAT_OUTLINE;
+    if (g->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(g, FT_RENDER_MODE_NORMAL) != 0) return false;
     const FT_Bitmap& bm = g->bitmap;
     out.width = static_cast<int>(bm.width);
     out.height = static_cast<int>(bm.rows);

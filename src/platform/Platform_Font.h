@@ -24,6 +24,10 @@ struct GlyphImage {
   int left = 0;     // from the pen position to the mask's left edge
   int top = 0;      // from the baseline up to the mask's top edge
   int advance = 0;  // pen movement after the glyph
+  // True when the glyph came from an outline, so that its black box and
+  // bearings are exact; false for bitmap strikes, whose masks may include
+  // blank margins.
+  bool outline = false;
   std::vector<uint8_t> coverage;  // width x height, rows top first
 };
 

@@ -18,12 +18,7 @@ bool ReadSpriteSection(CStream& s) {
 bool ReadBackgroundSection(CStream& s) {
   return ReadResourceSection(s, format::kBackgroundSectionVersion, NoRecordReader);
 }
-bool ReadPathSection(CStream& s) {
-  return ReadResourceSection(s, format::kPathSectionVersion, NoRecordReader);
-}
-bool ReadFontSection(CStream& s) {
-  return ReadResourceSection(s, format::kFontSectionVersion, NoRecordReader);
-}
+
 void StartSoundSystem() {}
 void SetMasterVolume(double) {}
 void ShutDownSoundSystem() {}

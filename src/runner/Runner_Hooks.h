@@ -16,8 +16,6 @@ namespace hooks {
 // an empty section loads, a section holding any resource fails.
 bool ReadSpriteSection(CStream& s);
 bool ReadBackgroundSection(CStream& s);
-bool ReadPathSection(CStream& s);
-bool ReadFontSection(CStream& s);
 
 // Sound: starting the sound system, the master volume, and the samples
 // that sounds are handed to. Until the sound system exists it is never

@@ -2,7 +2,9 @@
 
 #include "platform/Platform_File.h"
 #include "platform/Platform_UI.h"
+#include "resources/Font_Main.h"
 #include "resources/Object_Main.h"
+#include "resources/Path_Main.h"
 #include "resources/Room_Main.h"
 #include "resources/Script_Main.h"
 #include "resources/Sound_Main.h"
@@ -84,9 +86,9 @@ constexpr SectionStep kSections[] = {
     {5, "Loading sounds", ReadSoundSection},
     {10, "Loading sprites", hooks::ReadSpriteSection},
     {23, "Loading backgrounds", hooks::ReadBackgroundSection},
-    {30, "Loading paths", hooks::ReadPathSection},
+    {30, "Loading paths", ReadPathSection},
     {32, "Loading scripts", ReadScriptSection},
-    {34, "Loading fonts", hooks::ReadFontSection},
+    {34, "Loading fonts", ReadFontSection},
     {36, "Loading time lines", ReadTimeLineSection},
     {38, "Loading objects", ReadObjectSection},
     {41, "Loading rooms", ReadRoomSection},
