@@ -38,7 +38,11 @@ CBitmap32 Resized(const CBitmap32& image, int32_t width, int32_t height);
 CBitmap32 SubImage(const CBitmap32& image, int32_t x, int32_t y, int32_t width, int32_t height);
 // max(1, w) x max(1, h) pixels of one opaque colour.
 CBitmap32 SolidImage(int32_t width, int32_t height, int32_t color);
-// The six gradients (kinds 0 to 5) from colour 1 to colour 2, opaque.
+// The six gradients (kinds 0 to 5) from colour 1 to colour 2, opaque, on
+// max(1, w) x max(1, h) pixels: 0 left to right, 1 top to bottom, 2
+// rectangles and 3 ellipses from the edges inwards, 4 and 5 from both
+// sides towards the middle. A gradient with no steps to take (an image too
+// small for kinds 2 to 5) is colour 1; any other kind is black.
 CBitmap32 GradientImage(int32_t width, int32_t height, int32_t color1, int32_t color2, int32_t kind);
 // The box of the pixels with non-zero alpha; an image without any keeps
 // the inverted box (width - 1, height - 1, 0, 0).
