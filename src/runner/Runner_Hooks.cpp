@@ -16,12 +16,6 @@ bool NoRecordReader(CStream&, int32_t, const std::string&) { return false; }
 bool ReadSoundSection(CStream& s) {
   return ReadResourceSection(s, format::kSoundSectionVersion, NoRecordReader);
 }
-bool ReadSpriteSection(CStream& s) {
-  return ReadResourceSection(s, format::kSpriteSectionVersion, NoRecordReader);
-}
-bool ReadBackgroundSection(CStream& s) {
-  return ReadResourceSection(s, format::kBackgroundSectionVersion, NoRecordReader);
-}
 bool ReadPathSection(CStream& s) {
   return ReadResourceSection(s, format::kPathSectionVersion, NoRecordReader);
 }

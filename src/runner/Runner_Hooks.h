@@ -11,8 +11,6 @@ namespace hooks {
 // Section readers of the resource kinds whose records are not readable yet:
 // an empty section loads, a section holding any resource fails.
 bool ReadSoundSection(CStream& s);
-bool ReadSpriteSection(CStream& s);
-bool ReadBackgroundSection(CStream& s);
 bool ReadPathSection(CStream& s);
 bool ReadFontSection(CStream& s);
 bool ReadTimeLineSection(CStream& s);

@@ -2,9 +2,11 @@
 
 #include "platform/Platform_File.h"
 #include "platform/Platform_UI.h"
+#include "resources/Background_Main.h"
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
 #include "resources/Script_Main.h"
+#include "resources/Sprite_Main.h"
 #include "runner/Help_Main.h"
 #include "runner/Runner_Form.h"
 #include "runner/Runner_Format.h"
@@ -80,8 +82,8 @@ struct SectionStep {
 
 constexpr SectionStep kSections[] = {
     {5, "Loading sounds", hooks::ReadSoundSection},
-    {10, "Loading sprites", hooks::ReadSpriteSection},
-    {23, "Loading backgrounds", hooks::ReadBackgroundSection},
+    {10, "Loading sprites", ReadSpriteSection},
+    {23, "Loading backgrounds", ReadBackgroundSection},
     {30, "Loading paths", hooks::ReadPathSection},
     {32, "Loading scripts", ReadScriptSection},
     {34, "Loading fonts", hooks::ReadFontSection},
