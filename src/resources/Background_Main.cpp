@@ -26,38 +26,38 @@ void CBackground::SetImage(CBitmap32 newImage) {
   CreateTexture();
 }
 
-bool CBackground::LoadFromFile(const std::string& file, bool transparent_, bool smooth, bool preload_) {
+bool CBackground::LoadFromFile(const std::string& file, bool newTransparent, bool smooth, bool newPreload) {
   if (!platform::FileExists(file)) return false;
-  std::optional<CBitmap32> loaded = LoadImageFile(file, transparent_, smooth);
+  std::optional<CBitmap32> loaded = LoadImageFile(file, newTransparent, smooth);
   if (!loaded) return false;
-  transparent = transparent_;
+  transparent = newTransparent;
   smoothEdges = smooth;
-  preload = preload_;
+  preload = newPreload;
   SetImage(std::move(*loaded));
   return true;
 }
 
-bool CBackground::LoadFromBitmap(const CBitmap32& bitmap, bool is32, bool transparent_, bool smooth,
-                                 bool preload_) {
+bool CBackground::LoadFromBitmap(const CBitmap32& bitmap, bool is32, bool newTransparent, bool smooth,
+                                 bool newPreload) {
   if (!bitmap.Exists()) return false;
-  transparent = transparent_;
+  transparent = newTransparent;
   smoothEdges = smooth;
-  preload = preload_;
-  SetImage(is32 ? ImageFrom32(bitmap, transparent_, smooth) : ImageFrom24(bitmap, transparent_, smooth));
+  preload = newPreload;
+  SetImage(is32 ? ImageFrom32(bitmap, newTransparent, smooth) : ImageFrom24(bitmap, newTransparent, smooth));
   return true;
 }
 
-void CBackground::SolidColor(int32_t w, int32_t h, int32_t color, bool preload_) {
+void CBackground::SolidColor(int32_t w, int32_t h, int32_t color, bool newPreload) {
   transparent = false;
   smoothEdges = false;
-  preload = preload_;
+  preload = newPreload;
   SetImage(SolidImage(w, h, color));
 }
 
-void CBackground::Gradient(int32_t w, int32_t h, int32_t color1, int32_t color2, int32_t kind, bool preload_) {
+void CBackground::Gradient(int32_t w, int32_t h, int32_t color1, int32_t color2, int32_t kind, bool newPreload) {
   transparent = false;
   smoothEdges = false;
-  preload = preload_;
+  preload = newPreload;
   SetImage(GradientImage(w, h, color1, color2, kind));
 }
 

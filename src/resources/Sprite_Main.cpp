@@ -60,34 +60,33 @@ BoundingBox CSprite::FrameBoundingBox(int64_t n) const {
   return OpaqueBoundingBox(frames[static_cast<size_t>(n)]);
 }
 
-bool CSprite::LoadFromFile(const std::string& file, int32_t strips, bool precise_, bool transparent_, bool smooth,
-                           bool preload_, int32_t xOrigin_, int32_t yOrigin_) {
-  if (!LoadSpriteFrames(*this, file, strips, transparent_, smooth)) return false;
+void CSprite::TakeLoadSettings(bool newPrecise, bool newTransparent, bool smooth, bool newPreload, int32_t newXOrigin,
+                               int32_t newYOrigin) {
   bboxMode = 0;
-  precise = precise_;
-  transparent = transparent_;
+  precise = newPrecise;
+  transparent = newTransparent;
   smoothEdges = smooth;
-  preload = preload_;
-  xOrigin = xOrigin_;
-  yOrigin = yOrigin_;
+  preload = newPreload;
+  xOrigin = newXOrigin;
+  yOrigin = newYOrigin;
+}
+
+bool CSprite::LoadFromFile(const std::string& file, int32_t strips, bool newPrecise, bool newTransparent, bool smooth,
+                           bool newPreload, int32_t newXOrigin, int32_t newYOrigin) {
+  if (!LoadSpriteFrames(*this, file, strips, newTransparent, smooth)) return false;
+  TakeLoadSettings(newPrecise, newTransparent, smooth, newPreload, newXOrigin, newYOrigin);
   FramesChanged();
   return true;
 }
 
-bool CSprite::LoadFromBitmap(const CBitmap32& bitmap, bool is32, bool precise_, bool transparent_, bool smooth,
-                             bool preload_, int32_t xOrigin_, int32_t yOrigin_) {
+bool CSprite::LoadFromBitmap(const CBitmap32& bitmap, bool is32, bool newPrecise, bool newTransparent, bool smooth,
+                             bool newPreload, int32_t newXOrigin, int32_t newYOrigin) {
   if (!bitmap.Exists()) return false;
   frames.clear();
-  frames.push_back(is32 ? ImageFrom32(bitmap, transparent_, smooth) : ImageFrom24(bitmap, transparent_, smooth));
+  frames.push_back(is32 ? ImageFrom32(bitmap, newTransparent, smooth) : ImageFrom24(bitmap, newTransparent, smooth));
   width = bitmap.Width();
   height = bitmap.Height();
-  bboxMode = 0;
-  precise = precise_;
-  transparent = transparent_;
-  smoothEdges = smooth;
-  preload = preload_;
-  xOrigin = xOrigin_;
-  yOrigin = yOrigin_;
+  TakeLoadSettings(newPrecise, newTransparent, smooth, newPreload, newXOrigin, newYOrigin);
   FramesChanged();
   return true;
 }

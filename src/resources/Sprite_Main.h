@@ -74,6 +74,8 @@ public:
   void BuildMasks();
 
 private:
+  // The settings of a load from a file or a bitmap, in automatic mode.
+  void TakeLoadSettings(bool precise, bool transparent, bool smooth, bool preload, int32_t xOrigin, int32_t yOrigin);
   // After the frames changed: textures, bounding box, masks.
   void FramesChanged();
 };
