@@ -47,18 +47,21 @@ bool CBackground::LoadFromBitmap(const CBitmap32& bitmap, bool is32, bool newTra
   return true;
 }
 
-void CBackground::SolidColor(int32_t w, int32_t h, int32_t color, bool newPreload) {
-  transparent = false;
-  smoothEdges = false;
-  preload = newPreload;
-  SetImage(SolidImage(w, h, color));
+bool CBackground::SolidColor(int32_t w, int32_t h, int32_t color, bool newPreload) {
+  return SetMadeImage(SolidImage(w, h, color), newPreload);
 }
 
-void CBackground::Gradient(int32_t w, int32_t h, int32_t color1, int32_t color2, int32_t kind, bool newPreload) {
+bool CBackground::Gradient(int32_t w, int32_t h, int32_t color1, int32_t color2, int32_t kind, bool newPreload) {
+  return SetMadeImage(GradientImage(w, h, color1, color2, kind), newPreload);
+}
+
+bool CBackground::SetMadeImage(CBitmap32 made, bool newPreload) {
+  if (!made.Exists()) return false;
   transparent = false;
   smoothEdges = false;
   preload = newPreload;
-  SetImage(GradientImage(w, h, color1, color2, kind));
+  SetImage(std::move(made));
+  return true;
 }
 
 void CBackground::AlphaFromBackground(const CBackground& other) {

@@ -27,10 +27,12 @@ public:
   // The image made from the bitmap, keeping its alpha when `is32`; false
   // (and no change) for an empty bitmap.
   bool LoadFromBitmap(const CBitmap32& bitmap, bool is32, bool transparent, bool smooth, bool preload);
-  // max(1, w) x max(1, h) pixels of one Windows colour, opaque.
-  void SolidColor(int32_t width, int32_t height, int32_t color, bool preload);
-  // One of the six gradients (kinds 0 to 5) from colour 1 to colour 2.
-  void Gradient(int32_t width, int32_t height, int32_t color1, int32_t color2, int32_t kind, bool preload);
+  // max(1, w) x max(1, h) pixels of one Windows colour, opaque; false (and
+  // no change) for a size beyond the image limits.
+  bool SolidColor(int32_t width, int32_t height, int32_t color, bool preload);
+  // One of the six gradients (kinds 0 to 5) from colour 1 to colour 2; false
+  // as above.
+  bool Gradient(int32_t width, int32_t height, int32_t color1, int32_t color2, int32_t kind, bool preload);
   // Lowers the alpha to the brightness of the other background's image.
   void AlphaFromBackground(const CBackground& other);
   void CopyFrom(const CBackground& other);
@@ -41,7 +43,10 @@ public:
   void FreeTexture();
 
 private:
+  // A new image with its size and texture.
   void SetImage(CBitmap32 image);
+  // An image made from colours: opaque, not smoothed.
+  bool SetMadeImage(CBitmap32 image, bool preload);
 };
 
 extern CResourceTable<CBackground> g_Backgrounds;

@@ -151,6 +151,7 @@ void AlphaFrom(CBitmap32& image, const CBitmap32& other) {
 
 CBitmap32 Resized(const CBitmap32& image, int32_t width, int32_t height) {
   if (width == image.Width() && height == image.Height()) return image;
+  if (!ImageSizeAllowed(width, height)) return {};
   CBitmap32 out(width, height);
   if (!out.Exists() || !image.Exists()) return out;
   const int64_t ow = image.Width(), oh = image.Height();
@@ -173,12 +174,14 @@ CBitmap32 SubImage(const CBitmap32& image, int32_t x, int32_t y, int32_t width, 
 }
 
 CBitmap32 SolidImage(int32_t width, int32_t height, int32_t color) {
+  if (!ImageSizeAllowed(std::max(1, width), std::max(1, height))) return {};
   CBitmap32 out(std::max(1, width), std::max(1, height));
   std::fill_n(out.Pixels(), static_cast<size_t>(out.Width()) * static_cast<size_t>(out.Height()), PixelOfColor(color));
   return out;
 }
 
 CBitmap32 GradientImage(int32_t width, int32_t height, int32_t color1, int32_t color2, int32_t kind) {
+  if (!ImageSizeAllowed(std::max(1, width), std::max(1, height))) return {};
   // A fresh 24-bit bitmap is black; every kind below paints all of it.
   CBitmap32 out(std::max(1, width), std::max(1, height));
   const int32_t w = out.Width(), h = out.Height();

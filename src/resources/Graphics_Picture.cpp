@@ -21,14 +21,11 @@
 
 namespace {
 
-// Limits on what a header may ask for, checked before any pixel memory is
-// taken, so that a hostile or damaged header cannot make a huge allocation.
-constexpr int64_t kMaxSide = 16384;
-constexpr int64_t kMaxPixels = int64_t{1} << 26;
-
-bool SizeAllowed(int64_t width, int64_t height) {
-  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
-}
+// Sizes that headers ask for are checked before any pixel memory is taken,
+// so that a hostile or damaged header cannot make a huge allocation.
+constexpr int64_t kMaxSide = kMaxImageSide;
+constexpr int64_t kMaxPixels = kMaxImagePixels;
+constexpr bool SizeAllowed(int64_t width, int64_t height) { return ImageSizeAllowed(width, height); }
 
 // The colour that shows through where a picture without alpha of its own
 // is transparent, so that the colour key finds it again.

@@ -98,19 +98,29 @@ bool CSprite::AddFrameFromBitmap(const CBitmap32& bitmap, bool is32) {
     width = bitmap.Width();
     height = bitmap.Height();
   }
-  frames.push_back(Resized(frame, width, height));
+  CBitmap32 resized = Resized(frame, width, height);
+  if (!resized.Exists()) return false;  // a size beyond the image limits
+  frames.push_back(std::move(resized));
   FramesChanged();
   return true;
 }
 
 void CSprite::Merge(const CSprite& other) {
-  // Taken first, so that a sprite merged with itself doubles its frames.
-  std::vector<CBitmap32> added = other.frames;
-  if (frames.empty()) {
-    width = other.width;
-    height = other.height;
+  // A sprite without frames takes the other's size.
+  const int32_t w = frames.empty() ? other.width : width;
+  const int32_t h = frames.empty() ? other.height : height;
+  // All copies are made before any is added, so that a sprite merged with
+  // itself doubles its frames, and a size beyond the image limits changes
+  // nothing.
+  std::vector<CBitmap32> added;
+  added.reserve(other.frames.size());
+  for (const CBitmap32& frame : other.frames) {
+    added.push_back(Resized(frame, w, h));
+    if (!added.back().Exists()) return;
   }
-  for (CBitmap32& frame : added) frames.push_back(Resized(frame, width, height));
+  width = w;
+  height = h;
+  frames.insert(frames.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
   FramesChanged();
 }
 

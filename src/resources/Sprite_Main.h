@@ -59,9 +59,11 @@ public:
   bool LoadFromBitmap(const CBitmap32& bitmap, bool is32, bool precise, bool transparent, bool smooth, bool preload,
                       int32_t xOrigin, int32_t yOrigin);
   // Appends a frame made from the bitmap with the sprite's own flags,
-  // resized to the sprite's size (the first frame gives the size).
+  // resized to the sprite's size (the first frame gives the size); false
+  // (and no change) for an empty bitmap or a size beyond the image limits.
   bool AddFrameFromBitmap(const CBitmap32& bitmap, bool is32);
-  // Appends copies of the other sprite's frames, resized to this one's size.
+  // Appends copies of the other sprite's frames, resized to this one's size
+  // (nothing when that size is beyond the image limits).
   void Merge(const CSprite& other);
   // Frame i takes its alpha from the brightness of the other's frame
   // i mod (its count). The bounding box and masks stay as they were.

@@ -148,6 +148,15 @@ TEST(ImageTest, EllipseGradientFillsWithColourOneAndDrawsInscribedEllipses) {
   EXPECT_EQ(larger.At(3, 3), W);
 }
 
+TEST(ImageTest, ImagesBeyondTheSizeLimitsAreEmpty) {
+  CBitmap32 image = Image({{1, 2}});
+  EXPECT_FALSE(Resized(image, 16385, 1).Exists());
+  EXPECT_FALSE(Resized(image, 8193, 8193).Exists());
+  EXPECT_TRUE(Resized(image, 16384, 1).Exists());
+  EXPECT_FALSE(SolidImage(1, 16385, 0).Exists());
+  EXPECT_FALSE(GradientImage(100000, 100000, 0, 0, 0).Exists());
+}
+
 TEST(ImageTest, OpaqueBoundingBox) {
   EXPECT_EQ(OpaqueBoundingBox(Image({{0, 0, 0}, {0, 0, 0}})), (BoundingBox{2, 1, 0, 0}));
   EXPECT_EQ(OpaqueBoundingBox(Image({{0, 0, 0}, {0, 0x01000000, 0}})), (BoundingBox{1, 1, 1, 1}));

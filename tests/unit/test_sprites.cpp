@@ -200,6 +200,14 @@ TEST_F(SpriteTest, FramesFromBitmaps) {
   ASSERT_TRUE(first.AddFrameFromBitmap(Filled(5, 3, kBlue), false));
   EXPECT_EQ(first.width, 5);
   EXPECT_EQ(first.height, 3);
+
+  // A size beyond the image limits (a damaged record, say) adds nothing.
+  first.width = 100000;
+  EXPECT_FALSE(first.AddFrameFromBitmap(Filled(2, 2, kBlue), false));
+  CSprite merged;
+  merged.Merge(first);
+  EXPECT_EQ(merged.FrameCount(), 0);
+  EXPECT_EQ(merged.width, 1);
 }
 
 TEST_F(SpriteTest, MergeAlphaAndCopy) {
@@ -375,6 +383,9 @@ TEST_F(SpriteTest, BackgroundsFromFilesColoursAndGradients) {
   EXPECT_EQ(background.image->At(1, 0), 0xFF808080u);
   EXPECT_TRUE(background.preload);
   EXPECT_EQ(background.ImageAsBitmap().At(0, 0), 0xFF000000u);
+
+  EXPECT_FALSE(background.SolidColor(20000, 1, 0, false));
+  EXPECT_EQ(background.width, 2);
 
   CBackground mask;
   mask.SolidColor(1, 1, 0, false);
