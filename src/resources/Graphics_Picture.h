@@ -19,18 +19,27 @@ struct Picture {
 };
 
 // Decodes the file's bytes, recognised by their signature (BMP, PNG,
-// JPEG, GIF: its first picture).
+// JPEG, GIF: its first picture at the size of its screen, with alpha 0
+// where it is transparent or not drawn, yet counted as a picture without
+// alpha). Pictures larger than 16384 pixels on a side or 2^26 pixels in
+// all are refused before any pixel memory is taken.
 std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes);
 std::optional<Picture> LoadPicture(const std::string& file);
 
 // A picture file made into an image with its transparency, as sprites and
-// backgrounds load them: pictures without alpha go through the colour key
-// (when `transparent`) and smoothing (when both flags are set); pictures
-// with their own alpha keep it.
+// backgrounds load them. A picture without alpha of its own shows red 64,
+// green 128, blue 0 where it is transparent (black when `transparent` is
+// off), then goes through the colour key (when `transparent`) and
+// smoothing (when both flags are set). A picture with its own alpha keeps
+// it and gets no colour key, only the smoothing.
 std::optional<CBitmap32> LoadImageFile(const std::string& file, bool transparent, bool smooth);
 
-// Every frame of a GIF file, each the size of the GIF's screen, drawn in
-// turn with each frame's disposal and made into images as above.
+// Every frame of a GIF file, each the size of the GIF's screen: the frames
+// are drawn in turn onto one bitmap filled with red 64, green 128, blue 0,
+// which is filled again after every frame whose disposal does not leave it
+// in place, and each is made into an image with the colour key (when
+// `transparent`) and smoothing (when both flags are set). All frames
+// together may hold at most 2^26 pixels.
 std::optional<std::vector<CBitmap32>> LoadGifFrames(const std::string& file, bool transparent, bool smooth);
 
 // An 8-bit RGBA PNG of the image, alpha included.

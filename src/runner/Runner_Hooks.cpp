@@ -1,23 +1,8 @@
 #include "runner/Runner_Hooks.h"
 
-#include "resources/Resource_Section.h"
 #include "resources/Resource_Textures.h"
-#include "runner/Runner_Format.h"
-#include "runner/Support_Stream.h"
 
 namespace hooks {
-
-namespace {
-// A present slot needs the kind's record reader, which does not exist yet.
-bool NoRecordReader(CStream&, int32_t, const std::string&) { return false; }
-}  // namespace
-
-bool ReadSpriteSection(CStream& s) {
-  return ReadResourceSection(s, format::kSpriteSectionVersion, NoRecordReader);
-}
-bool ReadBackgroundSection(CStream& s) {
-  return ReadResourceSection(s, format::kBackgroundSectionVersion, NoRecordReader);
-}
 
 void StartSoundSystem() {}
 void SetMasterVolume(double) {}

@@ -8,14 +8,7 @@
 #include <string>
 #include <vector>
 
-class CStream;
-
 namespace hooks {
-
-// Section readers of the resource kinds whose records are not readable yet:
-// an empty section loads, a section holding any resource fails.
-bool ReadSpriteSection(CStream& s);
-bool ReadBackgroundSection(CStream& s);
 
 // Sound: starting the sound system, the master volume, and the samples
 // that sounds are handed to. Until the sound system exists it is never

@@ -2,12 +2,14 @@
 
 #include "platform/Platform_File.h"
 #include "platform/Platform_UI.h"
+#include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Object_Main.h"
 #include "resources/Path_Main.h"
 #include "resources/Room_Main.h"
 #include "resources/Script_Main.h"
 #include "resources/Sound_Main.h"
+#include "resources/Sprite_Main.h"
 #include "resources/TimeLine_Main.h"
 #include "runner/Help_Main.h"
 #include "runner/Runner_Form.h"
@@ -84,8 +86,8 @@ struct SectionStep {
 
 constexpr SectionStep kSections[] = {
     {5, "Loading sounds", ReadSoundSection},
-    {10, "Loading sprites", hooks::ReadSpriteSection},
-    {23, "Loading backgrounds", hooks::ReadBackgroundSection},
+    {10, "Loading sprites", ReadSpriteSection},
+    {23, "Loading backgrounds", ReadBackgroundSection},
     {30, "Loading paths", ReadPathSection},
     {32, "Loading scripts", ReadScriptSection},
     {34, "Loading fonts", ReadFontSection},

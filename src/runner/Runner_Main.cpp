@@ -9,8 +9,11 @@
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "debug/Debug_Info.h"
+#include "resources/Background_Main.h"
+#include "resources/Font_Main.h"
 #include "resources/Object_Main.h"
 #include "resources/Sound_Main.h"
+#include "resources/Sprite_Main.h"
 #include "resources/TimeLine_Main.h"
 #include "platform/Platform_File.h"
 #include "run/Instance_Class.h"
@@ -52,6 +55,9 @@ bool CompileAndPrepare(platform::IPlatformUI& ui, TLoadForm& form) {
     hooks::ShutDownSoundSystem();
     return false;
   }
+  CreateBackgroundTextures();
+  CreateSpriteTextures();
+  CreateFontTextures();
   hooks::InstallInputHandlers();
   form.Progress(100, "Ready");
   form.Hide();
@@ -59,7 +65,13 @@ bool CompileAndPrepare(platform::IPlatformUI& ui, TLoadForm& form) {
 }
 
 void ShutDown() {
-  // The graphics library file is never loaded, so there is nothing to free.
+  // Images and sounds let go of their textures and samples while the
+  // device and the sound system still exist. The graphics library file is
+  // never loaded, so there is nothing to free for it.
+  g_Fonts.Clear();
+  g_Sprites.Clear();
+  g_Backgrounds.Clear();
+  g_Sounds.Clear();
   hooks::ReleaseDevice();
   hooks::ShutDownSoundSystem();
   if (g_Container.removeIncludedFiles)

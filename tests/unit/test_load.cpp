@@ -128,9 +128,9 @@ TEST_F(LoadTest, WithoutATemporaryDirectoryTheLibraryCannotBeWritten) {
   EXPECT_EQ(messages, (std::vector<std::string>{"Failed to initialize D3DX."}));
 }
 
-TEST_F(LoadTest, ASectionHoldingAResourceItCannotReadFails) {
-  // The game data after the header, built by hand, as the builder cannot
-  // write a resource yet: default settings, no sounds, one sprite.
+TEST_F(LoadTest, ARecordOfAWrongVersionFailsTheLoad) {
+  // The game data after the header, built by hand: default settings, no
+  // sounds, one sprite whose record has a wrong version.
   CStream s;
   WriteInt(s, 600);
   for (int field = 2; field <= 21; ++field) WriteInt(s, 0);
@@ -144,6 +144,7 @@ TEST_F(LoadTest, ASectionHoldingAResourceItCannotReadFails) {
   WriteInt(s, 1);
   WriteBool(s, true);
   WriteString(s, "spr_player");
+  WriteInt(s, 541);  // a sprite record of a version the runner does not read
   s.Seek(0);
 
   auto ui = platform::CreateHeadlessUI([this](std::string_view m) { messages.emplace_back(m); });
