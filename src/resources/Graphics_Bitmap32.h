@@ -4,7 +4,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
+
+// Leaves new elements uninitialised, for pixel memory that is about to be
+// overwritten in full (by inflating, say).
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = DefaultInitAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 class CBitmap32 {
 public:
@@ -13,6 +34,8 @@ public:
   // An image of width x height pixels, all 0 (transparent black). Sizes of
   // 0 or less give an empty image.
   CBitmap32(int32_t width, int32_t height);
+  // An image whose pixels the caller overwrites in full at once.
+  static CBitmap32 Uninitialized(int32_t width, int32_t height);
 
   bool Exists() const { return exists_; }
   int32_t Width() const { return width_; }
@@ -35,7 +58,7 @@ private:
   bool exists_ = false;
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::vector<uint32_t> pixels_;
+  std::vector<uint32_t, DefaultInitAllocator<uint32_t>> pixels_;
 };
 
 // Packs a pixel word from its channels.

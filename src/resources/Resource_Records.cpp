@@ -59,7 +59,7 @@ CBitmap32 ReadImage(CStream& s) {
     return {};
   }
   size_t bytes = CheckedBlockSize(s, width, height, 4);
-  CBitmap32 image(width, height);
+  CBitmap32 image = CBitmap32::Uninitialized(width, height);
   ReadBlockInto(s, reinterpret_cast<uint8_t*>(image.Pixels()), bytes);
   if constexpr (std::endian::native == std::endian::big)
     for (int64_t i = 0; i < int64_t{width} * height; ++i) image.Pixels()[i] = __builtin_bswap32(image.Pixels()[i]);
