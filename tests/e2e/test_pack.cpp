@@ -51,6 +51,10 @@ void WriteRichProject(const fs::path& dir) {
   },
   "constants": [{"name": "CAFE", "value": "\"café\""}, {"name": "N", "value": "3"}],
   "sprites": [null, null],
+  "paths": [{"name": "pth_line", "points": [[0, 0], [64, 0]]}],
+  "scripts": [{"name": "scr_init", "file": "init.gml"}],
+  "time_lines": [{"name": "tl_a", "moments": [{"time": 2, "actions": [{"variable": "t", "value": "1"}]}]}],
+  "objects": [{"name": "obj_a", "events": [{"type": "create", "actions": [{"code": "x = 1;"}]}]}],
   "rooms": [null],
   "last_instance_id": 100010,
   "game_information": {"caption": "Über", "left": 5, "text_file": "info.rtf"},
@@ -94,7 +98,7 @@ TEST(Pack, RichProjectRoundTripsThroughUnpack) {
        {"game_id: 77", "guid: 00112233445566778899aabbccddeeff", "\"readme.txt\", 7 bytes", "\"data.bin\", 3 bytes",
         "library: \"D3DX8.dll\", 13 bytes", "full_screen: true", "scaling: -1", "bar_back: 300 x 16, 24 bits",
         "bar_front: 10 x 14, 24 bits", "image: 332 x 92, 32 bits", "opacity: 200", "\"CAFE\" = \"\\\"café\\\"\"",
-        "sprites (version 400): 2 slots", "last_instance_id: 100010", "caption: \"Über\"", "left: 5",
+        "sprites (version 400): 2 slots", "[0] \"obj_a\"", "[0] \"scr_init\"", "last_instance_id: 100010", "caption: \"Über\"", "left: 5",
         "text: 12 bytes", "2 texts", "room order (version 540): 0 2"})
     EXPECT_NE(d.out.find(expected), std::string::npos) << expected << "\n" << d.out;
 
@@ -137,8 +141,9 @@ TEST(Pack, ProjectMistakesAreNamed) {
        "cannot be an included file's name"},
       {"{\"room_order\": [0], \"included_files\": [\"missing.txt\"]}", "missing.txt: cannot read the file"},
       {"{\"room_order\": [0], \"settings\": {\"loading\": {\"image\": \"game.json\"}}}",
-       "only PNG and BMP pictures can be used here"},
-      {"{\"room_order\": [0], \"sprites\": [{}]}", "cannot write sprites yet"},
+       "game.json: not a picture that can be read"},
+      {"{\"room_order\": [0], \"objects\": [{\"name\": \"o\", \"sprite\": \"spr\"}]}",
+       "game.json: objects[0].sprite: there is no sprite named \"spr\""},
       {"{\"room_order\": [0], ", "not valid JSON"},
   };
   for (const Case& c : cases) {

@@ -117,9 +117,9 @@ TEST(RunCode, AnAbortAnswerEndsTheShowingOfErrors) {
 TEST(RunCode, UsesTheScriptsAndConstantsOfAGame) {
   Scratch s;
   pack::Game game = MinimalGame();
-  game.sections[pack::kScripts].slots.push_back(pack::Resource{"scr_double", "return argument0 * 2"});
-  game.sections[pack::kScripts].slots.push_back(std::nullopt);
-  game.sections[pack::kScripts].slots.push_back(pack::Resource{"scr_greet", "return 'hi ' + argument0"});
+  game.scripts.push_back(pack::Named<std::string>{"scr_double", "return argument0 * 2"});
+  game.scripts.push_back(std::nullopt);
+  game.scripts.push_back(pack::Named<std::string>{"scr_greet", "return 'hi ' + argument0"});
   game.settings.constantNames = {"BASE", "NAME", "DOUBLE"};
   game.settings.constantValues = {"c_red + 1", "'korvane'", "scr_double"};
   fs::path file = BuildGame(s, game);
@@ -136,8 +136,8 @@ TEST(RunCode, UsesTheScriptsAndConstantsOfAGame) {
 TEST(RunCode, AScriptFailingInsideAnotherNamesBoth) {
   Scratch s;
   pack::Game game = MinimalGame();
-  game.sections[pack::kScripts].slots.push_back(pack::Resource{"scr_outer", "return scr_inner()"});
-  game.sections[pack::kScripts].slots.push_back(pack::Resource{"scr_inner", "a = 1; return a + 'one'"});
+  game.scripts.push_back(pack::Named<std::string>{"scr_outer", "return scr_inner()"});
+  game.scripts.push_back(pack::Named<std::string>{"scr_inner", "a = 1; return a + 'one'"});
   fs::path file = BuildGame(s, game);
   RunResult r = RunCode(s, "scr_outer()", {file.string()});
   EXPECT_NE(r.status, 0);
@@ -177,8 +177,8 @@ TEST(RunCode, AnInvalidConstantStopsTheStart) {
 TEST(RunCode, AScriptThatDoesNotCompileStopsTheStart) {
   Scratch s;
   pack::Game game = MinimalGame();
-  game.sections[pack::kScripts].slots.push_back(pack::Resource{"scr_ok", "return 1"});
-  game.sections[pack::kScripts].slots.push_back(pack::Resource{"scr_broken", "x = 1;\r\nif x"});
+  game.scripts.push_back(pack::Named<std::string>{"scr_ok", "return 1"});
+  game.scripts.push_back(pack::Named<std::string>{"scr_broken", "x = 1;\r\nif x"});
   fs::path file = BuildGame(s, game);
   RunResult r = RunCode(s, "return 1", {file.string()});
   EXPECT_NE(r.status, 0);

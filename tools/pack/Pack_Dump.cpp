@@ -2,35 +2,14 @@
 #include <cstdio>
 #include <sstream>
 
-#include "Pack_Game.h"
+#include "Pack_Json.h"
 #include "resources/Graphics_BMP.h"
 
 namespace pack {
 
 namespace {
 
-std::string Quote(const std::string& ansi) {
-  std::string out = "\"";
-  for (char c : AnsiToUtf8(ansi)) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(c));
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string Size(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+std::string Size(size_t n) { return SizeText(n); }
 
 // Lists a record through its Visit* list, one field a line.
 class CDumper {
@@ -104,19 +83,21 @@ std::string Dump(const Game& game, const Bytes& file) {
   CDumper settings(out, 2);
   VisitSettings(game.settings, settings);
 
-  for (int k = 0; k < kSectionCount; ++k) {
-    const std::vector<std::optional<Resource>>& slots = game.sections[k].slots;
+  ForEachSection(game, [&](SectionKind k, const auto& slots) {
     out << kSectionInfo[k].title << " (version " << kSectionInfo[k].version << "): " << slots.size() << " slots\n";
+    CListing listing(out, game, 4);
     for (size_t i = 0; i < slots.size(); ++i) {
       out << "  [" << i << "] ";
-      if (slots[i])
-        out << Quote(slots[i]->name) << ", " << Size(slots[i]->text.size()) << "\n";
-      else
+      if (!slots[i]) {
         out << "empty\n";
+        continue;
+      }
+      out << Quote(slots[i]->name) << "\n";
+      ListResource(slots[i]->data, listing);
     }
     if (k == kRooms)
       out << "  last_instance_id: " << game.lastInstanceId << "\n  last_tile_id: " << game.lastTileId << "\n";
-  }
+  });
 
   out << "game information (version " << format::kGameInformationVersion << ")\n";
   CDumper info(out, 2);

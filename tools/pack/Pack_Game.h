@@ -6,12 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <span>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "resources/Resource_Records.h"
 #include "runner/Help_Record.h"
 #include "runner/Runner_Format.h"
 #include "runner/Runner_Settings.h"
@@ -36,18 +37,16 @@ struct IncludedFile {
 using Settings = BasicGameSettings<std::optional<Bytes>>;
 using GameInformation = CGameInformation;
 
-// A resource: its name and, for the kinds whose records the builder
-// writes, the record's content. So far that is scripts (the program text);
-// sections of the other kinds hold empty slots (deleted resources) only.
-struct Resource {
+// A resource: its name and its record in the stored form.
+template <class T>
+struct Named {
   std::string name;
-  std::string text;
+  T data;
 };
-
-// A resource section: its slots in index order, empty or holding one.
-struct Section {
-  std::vector<std::optional<Resource>> slots;
-};
+// A resource table: its slots in index order, each empty (a deleted
+// resource) or holding one.
+template <class T>
+using Slots = std::vector<std::optional<Named<T>>>;
 
 // The numbers that identify the format. A game always carries the right
 // ones; tests change them to make damaged games.
@@ -66,8 +65,9 @@ struct FormatNumbers {
 // The resource sections in loading order.
 enum SectionKind { kSounds, kSprites, kBackgrounds, kPaths, kScripts, kFonts, kTimeLines, kObjects, kRooms, kSectionCount };
 struct SectionInfo {
-  const char* key;   // in game.json
-  const char* title; // in listings
+  const char* key;    // in game.json
+  const char* title;  // in listings and messages
+  const char* one;    // one resource of the kind, in messages
   int32_t version;
 };
 extern const SectionInfo kSectionInfo[kSectionCount];
@@ -88,7 +88,16 @@ struct Game {
   std::optional<std::array<uint8_t, 16>> guid;  // derived from the game id when not set
 
   Settings settings;
-  std::array<Section, kSectionCount> sections{};
+  // The resources, in loading order.
+  Slots<records::SoundData> sounds;
+  Slots<records::SpriteData> sprites;
+  Slots<records::BackgroundData> backgrounds;
+  Slots<records::PathData> paths;
+  Slots<std::string> scripts;  // the program text
+  Slots<records::FontData> fonts;
+  Slots<records::TimeLineData> timeLines;
+  Slots<records::ObjectData> objects;
+  Slots<records::RoomData> rooms;
   int32_t lastInstanceId = 100000;
   int32_t lastTileId = 10000000;
   GameInformation information;
@@ -97,6 +106,21 @@ struct Game {
 
   FormatNumbers numbers;
 };
+
+// Calls f(kind, slots) for every resource table of the game in loading
+// order.
+template <class G, class F>
+void ForEachSection(G& game, F&& f) {
+  f(kSounds, game.sounds);
+  f(kSprites, game.sprites);
+  f(kBackgrounds, game.backgrounds);
+  f(kPaths, game.paths);
+  f(kScripts, game.scripts);
+  f(kFonts, game.fonts);
+  f(kTimeLines, game.timeLines);
+  f(kObjects, game.objects);
+  f(kRooms, game.rooms);
+}
 
 // The seed and the GUID a game gets when its project names none.
 int32_t DefaultCipherSeed(int32_t gameId);

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <set>
 
-#include "Pack_Game.h"
+#include "Pack_Json.h"
 #include "platform/Platform_File.h"
 
 namespace fs = std::filesystem;
@@ -17,80 +17,12 @@ namespace {
 
 constexpr int kProjectFormat = 1;
 
-Bytes ReadFile(const fs::path& file) {
-  Bytes data;
-  if (!platform::ReadWholeFile(file.string(), data)) throw PackError(file.string() + ": cannot read the file");
-  return data;
-}
-
 std::string ReadText(const fs::path& file) {
   Bytes data = ReadFile(file);
   return std::string(data.begin(), data.end());
 }
 
-// One JSON object of game.json, read field by field. Every key it holds
-// must be read, so that a misspelt key is an error instead of a setting
-// that silently keeps its default.
-class Fields {
-public:
-  Fields(const json& j, std::string where) : j_(j), where_(std::move(where)) {
-    if (!j_.is_object()) throw PackError(where_ + ": expected an object");
-  }
-
-  const json* Find(const char* key) {
-    seen_.insert(key);
-    auto it = j_.find(key);
-    return it == j_.end() ? nullptr : &*it;
-  }
-
-  std::string Where(const char* key) const { return where_ + "." + key; }
-
-  void Bool(const char* key, bool& out) {
-    if (const json* v = Find(key)) {
-      if (!v->is_boolean()) throw PackError(Where(key) + ": expected true or false");
-      out = v->get<bool>();
-    }
-  }
-
-  void Int(const char* key, int32_t& out) {
-    if (const json* v = Find(key)) out = ToInt(*v, Where(key));
-  }
-
-  // A text of the game: UTF-8 in game.json, Windows-1252 in the game.
-  void Text(const char* key, std::string& out) {
-    if (const json* v = Find(key)) out = ToText(*v, Where(key));
-  }
-
-  void Done() const {
-    for (auto it = j_.begin(); it != j_.end(); ++it)
-      if (!seen_.count(it.key())) throw PackError(where_ + ": unknown key \"" + it.key() + "\"");
-  }
-
-  static int32_t ToInt(const json& v, const std::string& where) {
-    if (!v.is_number_integer()) throw PackError(where + ": expected a whole number");
-    int64_t x = v.get<int64_t>();
-    if (x < INT32_MIN || x > INT32_MAX) throw PackError(where + ": the number does not fit in 32 bits");
-    return static_cast<int32_t>(x);
-  }
-
-  static std::string ToText(const json& v, const std::string& where) {
-    if (!v.is_string()) throw PackError(where + ": expected a text");
-    return Utf8ToAnsi(v.get<std::string>(), where);
-  }
-
-private:
-  const json& j_;
-  std::string where_;
-  std::set<std::string> seen_;
-};
-
-std::string FileField(Fields& f, const char* key) {
-  if (const json* v = f.Find(key)) {
-    if (!v->is_string()) throw PackError(f.Where(key) + ": expected a file name");
-    return v->get<std::string>();
-  }
-  return {};
-}
+std::string FileField(Fields& f, const char* key) { return f.File(key); }
 
 std::array<uint8_t, 16> ParseGuid(const std::string& text, const std::string& where) {
   std::string hex;
@@ -242,32 +174,98 @@ void LoadContainer(Fields& root, const fs::path& dir, Game& game) {
   }
 }
 
-void LoadSections(Fields& root, const fs::path& dir, Game& game) {
+// The resource lists of game.json, by section.
+using SectionLists = std::array<const json*, kSectionCount>;
+
+std::string EntryWhere(int k, size_t i) {
+  return std::string("game.json: ") + kSectionInfo[k].key + "[" + std::to_string(i) + "]";
+}
+
+// The names of every resource, read before any resource is loaded so that
+// references by name may point to resources further down.
+SlotNames CollectNames(const SectionLists& lists) {
+  SlotNames names;
   for (int k = 0; k < kSectionCount; ++k) {
-    const json* list = root.Find(kSectionInfo[k].key);
-    if (!list) continue;
-    std::string where = std::string("game.json: ") + kSectionInfo[k].key;
-    if (!list->is_array()) throw PackError(where + ": expected a list");
-    for (size_t i = 0; i < list->size(); ++i) {
-      std::string at = where + "[" + std::to_string(i) + "]";
-      const json& entry = (*list)[i];
-      // null stands for a slot whose resource was deleted.
+    if (!lists[k]) continue;
+    for (size_t i = 0; i < lists[k]->size(); ++i) {
+      const json& entry = (*lists[k])[i];
+      std::string at = EntryWhere(k, i);
       if (entry.is_null()) {
-        game.sections[k].slots.emplace_back();
+        names[k].emplace_back();
         continue;
       }
-      if (k != kScripts)
-        throw PackError(at + ": this version of the builder cannot write " + kSectionInfo[k].title + " yet");
-      Fields f(entry, at);
-      Resource script;
-      f.Text("name", script.name);
-      std::string file = FileField(f, "file");
-      f.Done();
-      if (script.name.empty()) throw PackError(at + ": a script needs a name");
-      if (file.empty()) throw PackError(at + ": a script needs the file of its code");
-      script.text = ReadText(dir / file);
-      game.sections[k].slots.push_back(std::move(script));
+      if (!entry.is_object()) throw PackError(at + ": expected an object (or null for an empty slot)");
+      auto name = entry.find("name");
+      if (name == entry.end()) throw PackError(at + ": a " + std::string(kSectionInfo[k].one) + " needs a name");
+      names[k].push_back(Fields::ToText(*name, at + ".name"));
     }
+  }
+  return names;
+}
+
+template <class T>
+void LoadSection(const json* list, int k, Slots<T>& slots, CProjectReader& r) {
+  if (!list) return;
+  for (size_t i = 0; i < list->size(); ++i) {
+    const json& entry = (*list)[i];
+    // null stands for a slot whose resource was deleted.
+    if (entry.is_null()) {
+      slots.emplace_back();
+      continue;
+    }
+    Fields f(entry, EntryWhere(k, i));
+    Named<T> resource;
+    f.Text("name", resource.name);
+    LoadResource(f, r, resource.data);
+    f.Done();
+    slots.push_back(std::move(resource));
+  }
+}
+
+// The highest id that the entries of the rooms give their instances or
+// tiles, and INT32_MIN when none gives one.
+int32_t HighestGivenId(const json* rooms, const char* list) {
+  int32_t highest = INT32_MIN;
+  if (!rooms) return highest;
+  for (const json& room : *rooms) {
+    if (!room.is_object() || !room.contains(list) || !room[list].is_array()) continue;
+    for (const json& e : room[list]) {
+      if (!e.is_object() || !e.contains("id") || !e["id"].is_number_integer()) continue;
+      int64_t id = e["id"].get<int64_t>();
+      if (id >= INT32_MIN && id <= INT32_MAX) highest = std::max(highest, static_cast<int32_t>(id));
+    }
+  }
+  return highest;
+}
+
+void LoadSections(Fields& root, const fs::path& dir, Game& game) {
+  SectionLists lists{};
+  for (int k = 0; k < kSectionCount; ++k) lists[k] = root.List(kSectionInfo[k].key);
+  CProjectReader r(dir, CollectNames(lists));
+
+  // Instances and tiles without an id take the ids after the highest in
+  // use, and the counters the runner continues from then cover them. A
+  // counter given in game.json is otherwise kept as it is.
+  bool instanceCounterGiven = root.Has("last_instance_id");
+  bool tileCounterGiven = root.Has("last_tile_id");
+  root.Int("last_instance_id", game.lastInstanceId);
+  root.Int("last_tile_id", game.lastTileId);
+  int32_t highestInstance = HighestGivenId(lists[kRooms], "instances");
+  int32_t highestTile = HighestGivenId(lists[kRooms], "tiles");
+  r.nextInstanceId = std::max(game.lastInstanceId, highestInstance);
+  r.nextTileId = std::max(game.lastTileId, highestTile);
+  r.backgrounds = &game.backgrounds;
+
+  ForEachSection(game, [&](SectionKind k, auto& slots) { LoadSection(lists[k], k, slots, r); });
+
+  if (r.assignedInstanceId) game.lastInstanceId = r.nextInstanceId;
+  else if (!instanceCounterGiven) game.lastInstanceId = std::max(game.lastInstanceId, highestInstance);
+  if (r.assignedTileId) game.lastTileId = r.nextTileId;
+  else if (!tileCounterGiven) game.lastTileId = std::max(game.lastTileId, highestTile);
+
+  if (const json* list = root.List("room_order")) {
+    for (size_t i = 0; i < list->size(); ++i)
+      game.roomOrder.push_back(r.Ref((*list)[i], kRooms, "game.json: room_order[" + std::to_string(i) + "]"));
   }
 }
 
@@ -306,8 +304,6 @@ Game LoadProject(const fs::path& dir) {
   LoadContainer(root, dir, game);
   LoadRecord(root, "settings", dir, game.settings, [](auto& r, auto& v) { VisitSettings(r, v); });
   LoadSections(root, dir, game);
-  root.Int("last_instance_id", game.lastInstanceId);
-  root.Int("last_tile_id", game.lastTileId);
   LoadRecord(root, "game_information", dir, game.information,
              [](auto& r, auto& v) { VisitGameInformation(r, v); });
   if (const json* list = root.Find("library_init_code")) {
@@ -317,11 +313,6 @@ Game LoadProject(const fs::path& dir) {
       game.libraryInitCode.push_back(ReadText(dir / e.get<std::string>()));
     }
   }
-  if (const json* list = root.Find("room_order")) {
-    if (!list->is_array()) throw PackError("game.json: room_order: expected a list of room numbers");
-    for (size_t i = 0; i < list->size(); ++i)
-      game.roomOrder.push_back(Fields::ToInt((*list)[i], "game.json: room_order[" + std::to_string(i) + "]"));
-  }
   root.Done();
   if (game.roomOrder.empty())
     throw PackError("game.json: room_order: a game needs at least one room to start in");
@@ -330,16 +321,10 @@ Game LoadProject(const fs::path& dir) {
 
 namespace {
 
-void WriteFile(const fs::path& file, const void* data, size_t size) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  std::span<const uint8_t> bytes(static_cast<const uint8_t*>(data), size);
-  if (platform::WriteFileAtomic(file.string(), bytes) != platform::CAtomicFileWriter::CommitResult::Written)
-    throw PackError(file.string() + ": cannot write the file");
+void WriteFile(const fs::path& file, const Bytes& data) { pack::WriteFile(file, std::span<const uint8_t>(data)); }
+void WriteFile(const fs::path& file, const std::string& text) {
+  pack::WriteFile(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
-
-void WriteFile(const fs::path& file, const Bytes& data) { WriteFile(file, data.data(), data.size()); }
-void WriteFile(const fs::path& file, const std::string& text) { WriteFile(file, text.data(), text.size()); }
 
 // Writes a record into game.json through its Visit* list; see CJsonLoader.
 class CJsonSaver {
@@ -426,22 +411,26 @@ void SaveProject(const Game& game, const fs::path& dir) {
   VisitSettings(game.settings, settingsSaver);
   j["settings"] = settings;
 
-  for (int k = 0; k < kSectionCount; ++k) {
+  CProjectWriter writer(game, dir);
+  ForEachSection(game, [&](SectionKind k, const auto& slots) {
     json list = json::array();
-    const std::vector<std::optional<Resource>>& slots = game.sections[k].slots;
     for (size_t i = 0; i < slots.size(); ++i) {
       if (!slots[i]) {
         list.push_back(nullptr);
         continue;
       }
-      // Scripts keep their names as file names when those are plain.
-      std::string base = format::IsSafeFileName(slots[i]->name) ? AnsiToUtf8(slots[i]->name) : std::to_string(i);
-      std::string file = std::string(kSectionInfo[k].key) + "/" + base + ".gml";
-      WriteFile(dir / file, slots[i]->text);
-      list.push_back(json{{"name", AnsiToUtf8(slots[i]->name)}, {"file", file}});
+      json entry = json::object();
+      entry["name"] = AnsiToUtf8(slots[i]->name);
+      try {
+        SaveResource(entry, slots[i]->data, writer, FileBase(slots[i]->name, i));
+      } catch (const PackError& e) {
+        throw PackError(std::string(kSectionInfo[k].one) + " " + std::to_string(i) + " (" + Quote(slots[i]->name) +
+                        "): " + e.what());
+      }
+      list.push_back(std::move(entry));
     }
-    j[kSectionInfo[k].key] = list;
-  }
+    j[kSectionInfo[k].key] = std::move(list);
+  });
   j["last_instance_id"] = game.lastInstanceId;
   j["last_tile_id"] = game.lastTileId;
 
@@ -457,9 +446,11 @@ void SaveProject(const Game& game, const fs::path& dir) {
     init.push_back(file);
   }
   j["library_init_code"] = init;
-  j["room_order"] = game.roomOrder;
+  json order = json::array();
+  for (int32_t room : game.roomOrder) order.push_back(writer.Ref(room, kRooms));
+  j["room_order"] = order;
 
-  WriteFile(dir / "game.json", j.dump(2) + "\n");
+  WriteFile(dir / "game.json", DumpJson(j));
 }
 
 }  // namespace pack

@@ -17,26 +17,38 @@ void Expect(int32_t got, int32_t want, const char* what) {
                     std::to_string(want) + ")");
 }
 
-Resource ReadScript(CStream& s, std::string name) {
-  Expect(ReadInt(s), 400, "script version");
-  CStream block(ReadBlock(s));
-  Decipher(block, cipher::kScriptSeed, 0, 0);
-  return Resource{std::move(name), ReadString(block)};
-}
+bool ReadRecord(CStream& s, records::SoundData& v) { return records::ReadSound(s, v); }
+bool ReadRecord(CStream& s, records::SpriteData& v) { return records::ReadSprite(s, v); }
+bool ReadRecord(CStream& s, records::BackgroundData& v) { return records::ReadBackground(s, v); }
+bool ReadRecord(CStream& s, records::PathData& v) { return records::ReadPath(s, v); }
+bool ReadRecord(CStream& s, std::string& script) { return records::ReadScript(s, script); }
+bool ReadRecord(CStream& s, records::FontData& v) { return records::ReadFont(s, v); }
+bool ReadRecord(CStream& s, records::TimeLineData& v) { return records::ReadTimeLine(s, v); }
+bool ReadRecord(CStream& s, records::ObjectData& v) { return records::ReadObject(s, v); }
+bool ReadRecord(CStream& s, records::RoomData& v) { return records::ReadRoom(s, v); }
 
-void ReadSection(CStream& s, int k, Section& section) {
-  Expect(ReadInt(s), kSectionInfo[k].version, (std::string(kSectionInfo[k].title) + " section version").c_str());
+template <class T>
+void ReadSection(CStream& s, SectionKind k, Slots<T>& slots) {
+  const SectionInfo& info = kSectionInfo[k];
+  Expect(ReadInt(s), info.version, (std::string(info.title) + " section version").c_str());
   int32_t count = ReadInt(s);
+  // Every slot takes at least its presence flag, which bounds a count
+  // that a damaged file overstates.
+  if (count < 0 || static_cast<uint64_t>(count) * 4 > s.Remaining())
+    throw PackError(std::string("the game file is damaged: its ") + info.title + " section holds " +
+                    std::to_string(count) + " slots");
+  slots.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     if (!ReadBool(s)) {
-      section.slots.emplace_back();
+      slots.emplace_back();
       continue;
     }
-    if (k != kScripts)
-      throw PackError(std::string("the game holds ") + kSectionInfo[k].title +
-                      ", which this version of the builder cannot read yet");
-    std::string name = ReadString(s);
-    section.slots.push_back(ReadScript(s, std::move(name)));
+    Named<T> resource;
+    resource.name = ReadString(s);
+    if (!ReadRecord(s, resource.data))
+      throw PackError(std::string("the game file's ") + info.title + " section: " + info.one + " " + std::to_string(i) +
+                      " (\"" + AnsiToUtf8(resource.name) + "\") holds a record this builder cannot read");
+    slots.push_back(std::move(resource));
   }
 }
 
@@ -58,13 +70,13 @@ void ReadGameBlock(CStream& s, Game& game) {
   CRecordReader reader(s);
   Expect(ReadInt(s), format::kSettingsVersion, "settings version");
   VisitSettings(game.settings, reader);
-  for (int k = 0; k < kSectionCount; ++k) {
-    ReadSection(s, k, game.sections[k]);
+  ForEachSection(game, [&](SectionKind k, auto& slots) {
+    ReadSection(s, k, slots);
     if (k == kRooms) {
       game.lastInstanceId = ReadInt(s);
       game.lastTileId = ReadInt(s);
     }
-  }
+  });
 
   Expect(ReadInt(s), format::kGameInformationVersion, "game information version");
   VisitGameInformation(game.information, reader);

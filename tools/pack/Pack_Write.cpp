@@ -9,15 +9,15 @@
 namespace pack {
 
 const SectionInfo kSectionInfo[kSectionCount] = {
-    {"sounds", "sounds", format::kSoundSectionVersion},
-    {"sprites", "sprites", format::kSpriteSectionVersion},
-    {"backgrounds", "backgrounds", format::kBackgroundSectionVersion},
-    {"paths", "paths", format::kPathSectionVersion},
-    {"scripts", "scripts", format::kScriptSectionVersion},
-    {"fonts", "fonts", format::kFontSectionVersion},
-    {"time_lines", "time lines", format::kTimeLineSectionVersion},
-    {"objects", "objects", format::kObjectSectionVersion},
-    {"rooms", "rooms", format::kRoomSectionVersion},
+    {"sounds", "sounds", "sound", format::kSoundSectionVersion},
+    {"sprites", "sprites", "sprite", format::kSpriteSectionVersion},
+    {"backgrounds", "backgrounds", "background", format::kBackgroundSectionVersion},
+    {"paths", "paths", "path", format::kPathSectionVersion},
+    {"scripts", "scripts", "script", format::kScriptSectionVersion},
+    {"fonts", "fonts", "font", format::kFontSectionVersion},
+    {"time_lines", "time lines", "time line", format::kTimeLineSectionVersion},
+    {"objects", "objects", "object", format::kObjectSectionVersion},
+    {"rooms", "rooms", "room", format::kRoomSectionVersion},
 };
 
 namespace {
@@ -62,22 +62,15 @@ private:
   CStream& s_;
 };
 
-// A script's record: its text as one string, enciphered as a whole with the
-// fixed script seed and compressed.
-void WriteScript(CStream& s, const Resource& script) {
-  constexpr int32_t kScriptVersion = 400;
-  CStream text;
-  WriteString(text, script.text);
-  CipherTables t = MakeCipherTables(cipher::kScriptSeed);
-  for (uint8_t& b : text.Bytes()) b = t.forward[b];
-  WriteInt(s, kScriptVersion);
-  WriteCompressed(s, text.Bytes());
-}
-
-void WriteResourceRecord(CStream& s, int kind, const Resource& resource) {
-  if (kind == kScripts) return WriteScript(s, resource);
-  throw PackError(std::string("this version of the builder cannot write ") + kSectionInfo[kind].title);
-}
+void WriteRecord(CStream& s, const records::SoundData& v) { records::WriteSound(s, v); }
+void WriteRecord(CStream& s, const records::SpriteData& v) { records::WriteSprite(s, v); }
+void WriteRecord(CStream& s, const records::BackgroundData& v) { records::WriteBackground(s, v); }
+void WriteRecord(CStream& s, const records::PathData& v) { records::WritePath(s, v); }
+void WriteRecord(CStream& s, const std::string& script) { records::WriteScript(s, script); }
+void WriteRecord(CStream& s, const records::FontData& v) { records::WriteFont(s, v); }
+void WriteRecord(CStream& s, const records::TimeLineData& v) { records::WriteTimeLine(s, v); }
+void WriteRecord(CStream& s, const records::ObjectData& v) { records::WriteObject(s, v); }
+void WriteRecord(CStream& s, const records::RoomData& v) { records::WriteRoom(s, v); }
 
 }  // namespace
 
@@ -115,21 +108,20 @@ Bytes WriteGameBlock(const Game& game) {
   CRecordWriter writer(s);
   WriteInt(s, n.settingsVersion);
   VisitSettings(game.settings, writer);
-  for (int k = 0; k < kSectionCount; ++k) {
-    const Section& section = game.sections[k];
+  ForEachSection(game, [&](SectionKind k, const auto& slots) {
     WriteInt(s, kSectionInfo[k].version);
-    WriteInt(s, static_cast<int32_t>(section.slots.size()));
-    for (const std::optional<Resource>& slot : section.slots) {
+    WriteInt(s, static_cast<int32_t>(slots.size()));
+    for (const auto& slot : slots) {
       WriteBool(s, slot.has_value());
       if (!slot) continue;
       WriteString(s, slot->name);
-      WriteResourceRecord(s, k, *slot);
+      WriteRecord(s, slot->data);
     }
     if (k == kRooms) {
       WriteInt(s, game.lastInstanceId);
       WriteInt(s, game.lastTileId);
     }
-  }
+  });
   WriteInt(s, n.gameInformationVersion);
   VisitGameInformation(game.information, writer);
   WriteInt(s, n.libraryInitVersion);
