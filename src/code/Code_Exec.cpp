@@ -362,14 +362,14 @@ int32_t With(CRun& run, const RToken& node, RValue& result) {
       status = WithBody(run, body, run.other, result);
       break;
     case OWNER_ALL:
-      status = WithEach(run, body, g_Room.active, result);
+      status = WithEach(run, body, g_Room->active, result);
       break;
     default:
       if (n > 99999) {
-        CInstance* instance = g_Room.FindById(n);
+        CInstance* instance = g_Room->FindById(n);
         if (instance && !instance->marked_deleted) status = WithBody(run, body, instance, result);
       } else {
-        status = WithEach(run, body, g_Room.OfObject(n), result);
+        status = WithEach(run, body, g_Room->OfObject(n), result);
       }
       break;
   }

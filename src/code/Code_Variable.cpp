@@ -50,16 +50,16 @@ bool WriteLocal(CRun& run, const VarRef& ref, const RValue& value) {
 // an object, or the one with an id, that is not marked for destruction.
 CInstance* FirstInstance(int32_t owner) {
   if (owner == OWNER_ALL) {
-    for (CInstance* i : g_Room.active)
+    for (CInstance* i : g_Room->active)
       if (!i->marked_deleted) return i;
     return nullptr;
   }
   if (owner > 99999) {
-    CInstance* i = g_Room.FindById(owner);
+    CInstance* i = g_Room->FindById(owner);
     return i && !i->marked_deleted ? i : nullptr;
   }
   if (owner >= 0) {
-    for (CInstance* i : g_Room.OfObject(owner))
+    for (CInstance* i : g_Room->OfObject(owner))
       if (!i->marked_deleted) return i;
   }
   return nullptr;
@@ -101,13 +101,13 @@ bool GetOwnerVariable(int32_t owner, int32_t id, int64_t index, RValue& out) {
 }
 
 bool SetOwnerVariable(int32_t owner, int32_t id, int64_t index, const RValue& value) {
-  if (owner == OWNER_ALL) return SetEvery(g_Room.active, id, index, value);
+  if (owner == OWNER_ALL) return SetEvery(g_Room->active, id, index, value);
   if (owner > 99999) {
-    CInstance* i = g_Room.FindById(owner);
+    CInstance* i = g_Room->FindById(owner);
     if (!i || i->marked_deleted) return true;
     return SetInstanceVariable(i, id, index, value);
   }
-  if (owner >= 0) return SetEvery(g_Room.OfObject(owner), id, index, value);
+  if (owner >= 0) return SetEvery(g_Room->OfObject(owner), id, index, value);
   return false;
 }
 

@@ -31,12 +31,9 @@ void CRoom::Reset() {
   viewsEnabled = false;
   views.fill(CView{});
   creationCode.clear();
-  instances.clear();
-  inactiveInstances.clear();
+  instances.Clear();
   tiles.clear();
   lastFoundTile = -1;
-  byObject.clear();
-  byAncestor.clear();
 }
 
 void CRoom::CopyFrom(const CRoom& other) {
@@ -53,10 +50,8 @@ void CRoom::CopyFrom(const CRoom& other) {
   layers = other.layers;
   views = other.views;
   viewsEnabled = other.viewsEnabled;
-  for (const auto& i : other.instances) instances.push_back(std::make_unique<CInstance>(*i));
-  for (const auto& i : other.inactiveInstances) inactiveInstances.push_back(std::make_unique<CInstance>(*i));
+  instances.CopyFrom(other.instances);
   tiles = other.tiles;
-  RebuildLists();
 }
 
 bool CRoom::Read(CStream& s) {
@@ -111,11 +106,10 @@ bool CRoom::Read(CStream& s) {
     v.vspeed = e.vspeed;
     v.follow = e.follow;
   }
-  instances.reserve(data.instances.size());
   for (records::InstanceEntry& e : data.instances) {
     auto instance = std::make_unique<CInstance>(e.id, e.object, e.x, e.y);
     instance->creationCode = std::move(e.creationCode);
-    instances.push_back(std::move(instance));
+    instances.Append(std::move(instance));
   }
   tiles.reserve(data.tiles.size());
   for (const records::TileEntry& e : data.tiles) {
@@ -131,7 +125,6 @@ bool CRoom::Read(CStream& s) {
     t.id = e.id;
     tiles.push_back(t);
   }
-  RebuildLists();
   return true;
 }
 
@@ -139,27 +132,6 @@ void CRoom::ScrollLayers() {
   for (CBack& l : layers) {
     l.x += l.hspeed;
     l.y += l.vspeed;
-  }
-}
-
-void CRoom::RebuildLists() {
-  size_t objects = static_cast<size_t>(g_Objects.Count());
-  byObject.assign(objects, {});
-  byAncestor.assign(objects, {});
-  for (const auto& instance : instances) {
-    int32_t index = instance->object_index;
-    if (index < 0 || static_cast<size_t>(index) >= objects) continue;
-    byObject[static_cast<size_t>(index)].push_back(instance.get());
-    byAncestor[static_cast<size_t>(index)].push_back(instance.get());
-    // Every ancestor lists the instance too; the walk is bounded so that a
-    // parent cycle in damaged data cannot hang it.
-    const CObject* o = g_Objects.Get(index);
-    for (size_t steps = 0; o && steps < objects; ++steps) {
-      int32_t parent = o->parent;
-      if (parent < 0 || static_cast<size_t>(parent) >= objects || parent == index) break;
-      byAncestor[static_cast<size_t>(parent)].push_back(instance.get());
-      o = g_Objects.Get(parent);
-    }
   }
 }
 

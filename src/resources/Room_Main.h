@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "resources/Resource_Table.h"
+#include "run/Room_Instances.h"
 
 class CInstance;
 class CStream;
@@ -90,14 +91,10 @@ public:
   bool viewsEnabled = false;
   std::array<CView, kViewCount> views;
   std::string creationCode;
-  std::vector<std::unique_ptr<CInstance>> instances;
-  std::vector<std::unique_ptr<CInstance>> inactiveInstances;
+  // Placed instances in a definition; the live ones in a running room.
+  CRoomInstances instances;
   std::vector<CTile> tiles;
   int32_t lastFoundTile = -1;
-  // Per object index: the active instances of exactly that object, and
-  // those of the object or any of its descendants, in instance order.
-  std::vector<std::vector<CInstance*>> byObject;
-  std::vector<std::vector<CInstance*>> byAncestor;
 
   // Layer i and view i for i in 0 to 7; none otherwise.
   CBack* Layer(int64_t i);
@@ -111,8 +108,6 @@ public:
   bool Read(CStream& s);
   // Moves every layer by its speed (once a step).
   void ScrollLayers();
-  // Rebuilds the per-object and per-ancestor lists from the instances.
-  void RebuildLists();
 };
 
 extern CResourceTable<CRoom> g_Rooms;

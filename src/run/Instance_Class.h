@@ -1,27 +1,132 @@
-// One instance of an object in the running room: its identity, its place
-// and its own variables. The engine's instance state grows around these.
+// One instance of an object in the running room: its place and motion, its
+// sprite and animation, its collision box, alarms, path and time-line state
+// and its own variables. The setters keep the coupled values in agreement:
+// speed and direction with the two speed components, and the bounding box
+// with the position, sprite, mask, scale and angle.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "code/Variable_Class.h"
 
+class CObject;
+class CStream;
+
+constexpr int32_t kAlarmCount = 12;
+// The box of an instance without a collision sprite: far outside any room.
+constexpr int32_t kNoBox = -100000;
+
 class CInstance {
 public:
   CInstance() = default;
-  CInstance(int32_t instanceId, int32_t objectIndex, double px, double py)
-      : id(instanceId), object_index(objectIndex), x(px), y(py) {}
+  // Construction: the object's properties when it exists, the defaults
+  // otherwise, and the box.
+  CInstance(int32_t instanceId, int32_t objectIndex, double px, double py);
+  CInstance(const CInstance&) = default;
+  CInstance& operator=(const CInstance&) = default;
 
   int32_t id = 0;
-  int32_t object_index = 0;
+  int32_t sprite_index = -1;
+  double image_index = 0;
+  double image_speed = 1;
+  double image_xscale = 1;
+  double image_yscale = 1;
+  double image_angle = 0;
+  double image_alpha = 1;
+  int32_t image_blend = 16777215;
+  int32_t mask_index = -1;
+  double depth = 0;
+  bool precise_mask = false;
   double x = 0;
   double y = 0;
+  double xstart = 0;
+  double ystart = 0;
+  double xprevious = 0;
+  double yprevious = 0;
+  double direction = 0;
+  double speed = 0;
+  double friction = 0;
+  double gravity_direction = 270;
+  double gravity = 0;
+  double hspeed = 0;
+  double vspeed = 0;
+  int32_t bbox_left = kNoBox;
+  int32_t bbox_top = kNoBox;
+  int32_t bbox_right = kNoBox;
+  int32_t bbox_bottom = kNoBox;
+  bool visible = true;
+  bool solid = false;
+  bool persistent = false;
+  int32_t object_index = 0;
+  CObject* object_ref = nullptr;
+  std::array<int32_t, kAlarmCount> alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  CVariableList variables;
   // Destroyed, waiting to be removed at the end of the step: code no longer
   // reaches it through all, objects or ids.
   bool marked_deleted = false;
+  bool deactivated = false;
+  int32_t path_index = -1;
+  double path_position = 0;
+  double path_positionprevious = 0;
+  double path_speed = 0;
+  double path_scale = 1;
+  double path_orientation = 0;
+  int32_t path_endaction = 0;
+  double path_xorigin = 0;
+  double path_yorigin = 0;
+  int32_t timeline_index = -1;
+  double timeline_position = 0;
+  double timeline_speed = 1;
   // Code placed with the instance in the room, run when the room is
-  // entered.
+  // entered for the first time.
   std::string creationCode;
-  CVariableList variables;
+
+  // The coupled setters; each does nothing for the value it already has,
+  // except where said.
+  void SetX(double v);
+  void SetY(double v);
+  void SetPosition(double px, double py);
+  // Always recomputes the box; the image starts over when the new sprite
+  // has fewer images.
+  void SetSpriteIndex(int32_t v);
+  void SetMaskIndex(int32_t v);  // always recomputes the box
+  void SetImageXScale(double v);
+  void SetImageYScale(double v);
+  void SetImageAngle(double v);
+  void SetHspeed(double v);
+  void SetVspeed(double v);
+  void SetSpeed(double v);
+  void SetDirection(double v);
+  // 0 or more shows that image and stops the animation; negative restarts it.
+  void SetImageSingle(double v);
+  double ImageSingle() const { return image_speed != 0 ? -1 : image_index; }
+  // Alarm i, with indexes outside 0 to 11 meaning alarm 0.
+  int32_t& Alarm(int64_t i) { return alarm[static_cast<size_t>(i >= 0 && i < kAlarmCount ? i : 0)]; }
+
+  // Takes the object's sprite, mask, depth and flags (change and creation).
+  void TakeObjectProperties(int32_t objectIndex);
+
+  // The sprite used for collisions: the mask when set, else the sprite.
+  int32_t CollisionSprite() const { return mask_index >= 0 ? mask_index : sprite_index; }
+  // Images of the sprite, and the sprite's size and origin times the scale;
+  // 0 without a sprite.
+  int32_t ImageNumber() const;
+  double SpriteWidth() const;
+  double SpriteHeight() const;
+  double SpriteXOffset() const;
+  double SpriteYOffset() const;
+
+  // Recomputes the four box values and the precise flag.
+  void ComputeBoundingBox();
+  // Direction and speed from the components, and the components from them.
+  void ComputeDirectionAndSpeed();
+  void ComputeComponents();
+  // Friction, then gravity: once a step.
+  void ApplyFrictionAndGravity();
+
+  // The saved-game record, taken as it stands: nothing is recomputed.
+  void Write(CStream& s) const;
+  void Read(CStream& s);
 };

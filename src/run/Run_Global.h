@@ -4,11 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "code/Variable_Class.h"
-
-class CInstance;
+#include "run/Room_Instances.h"
 
 // The pending-change code of the main loop.
 constexpr int32_t kPendingNone = -1;
@@ -33,28 +31,3 @@ extern double g_Health;
 
 // The global variables of the game.
 extern CVariableList g_GlobalVariables;
-
-// The instances of the current room as code reaches them.
-class CRoomInstances {
-public:
-  // The active instances in the room's order, including those marked for
-  // destruction until the step removes them.
-  std::vector<CInstance*> active;
-
-  // The instances of an object and of its descendants, in order; empty for
-  // an index that names no object.
-  const std::vector<CInstance*>& OfObject(int64_t objectIndex) const;
-  void SetObjectLists(std::vector<std::vector<CInstance*>> lists) { byObject_ = std::move(lists); }
-
-  // The first instance with this id, marked or not; looks at the two
-  // positions where the last lookups found theirs before searching.
-  CInstance* FindById(int32_t id);
-
-  void Clear();
-
-private:
-  std::vector<std::vector<CInstance*>> byObject_;
-  size_t remembered_[2] = {0, 0};
-};
-
-extern CRoomInstances g_Room;

@@ -149,7 +149,7 @@ protected:
     g_Settings = CGameSettings{};
     g_Settings.DisplayErrors = false;
     g_GlobalVariables.Clear();
-    g_Room.Clear();
+    g_Room->Clear();
     g_Error = CErrorState{};
     g_Scripts.Clear();
     ResetGameConstants();
@@ -219,11 +219,11 @@ protected:
   // builds the per-object lists from their object indices; objects up to
   // `objectCount` - 1 exist.
   void RoomOf(const std::vector<CInstance*>& instances, int32_t objectCount) {
-    g_Room.active = instances;
+    g_Room->active = instances;
     std::vector<std::vector<CInstance*>> lists(static_cast<size_t>(objectCount));
     for (CInstance* i : instances)
       if (i->object_index >= 0 && i->object_index < objectCount) lists[static_cast<size_t>(i->object_index)].push_back(i);
-    g_Room.SetObjectLists(std::move(lists));
+    g_Room->SetObjectLists(std::move(lists));
   }
 
   test_util::ScratchDir scratch_;

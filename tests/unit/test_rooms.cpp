@@ -77,11 +77,11 @@ TEST_F(RoomTest, TheRecordFillsTheRoom) {
   EXPECT_EQ(room.views[0].follow, child);
   EXPECT_EQ(room.views[1], CView{});
 
-  ASSERT_EQ(room.instances.size(), 3u);
-  EXPECT_EQ(room.instances[0]->id, 7);
-  EXPECT_EQ(room.instances[1]->id, -12);  // kept exactly as stored
-  EXPECT_EQ(room.instances[0]->x, 16);
-  EXPECT_EQ(room.instances[0]->creationCode, "hp = 3;");
+  ASSERT_EQ(room.instances.active.size(), 3u);
+  EXPECT_EQ(room.instances.active[0]->id, 7);
+  EXPECT_EQ(room.instances.active[1]->id, -12);  // kept exactly as stored
+  EXPECT_EQ(room.instances.active[0]->x, 16);
+  EXPECT_EQ(room.instances.active[0]->creationCode, "hp = 3;");
   ASSERT_EQ(room.tiles.size(), 1u);
   EXPECT_EQ(room.tiles[0].depth, 1000);
   EXPECT_EQ(room.tiles[0].alpha, 1);
@@ -89,9 +89,9 @@ TEST_F(RoomTest, TheRecordFillsTheRoom) {
 
   // Instances of a child count for its parent too; an object that does
   // not exist is in no list.
-  EXPECT_EQ(room.byObject[static_cast<size_t>(child)].size(), 1u);
-  EXPECT_EQ(room.byAncestor[static_cast<size_t>(parent)].size(), 2u);
-  EXPECT_EQ(room.byAncestor[static_cast<size_t>(child)].size(), 1u);
+  EXPECT_EQ(room.instances.ExactlyOf(child).size(), 1u);
+  EXPECT_EQ(room.instances.OfObject(parent).size(), 2u);
+  EXPECT_EQ(room.instances.OfObject(child).size(), 1u);
 
   room.ScrollLayers();
   EXPECT_EQ(room.layers[0].x, 12);
@@ -125,12 +125,12 @@ TEST_F(RoomTest, CopiesAreDeepAndKeepTheTargetsName) {
   EXPECT_EQ(duplicate.caption, "Original");
   EXPECT_EQ(duplicate.layers, original.layers);
   EXPECT_EQ(duplicate.tiles, original.tiles);
-  ASSERT_EQ(duplicate.instances.size(), 1u);
-  EXPECT_NE(duplicate.instances[0].get(), original.instances[0].get());
-  EXPECT_EQ(duplicate.instances[0]->id, 100001);
-  EXPECT_EQ(duplicate.instances[0]->creationCode, "a = 1;");
-  duplicate.instances[0]->x = 99;
-  EXPECT_EQ(original.instances[0]->x, 5);
+  ASSERT_EQ(duplicate.instances.active.size(), 1u);
+  EXPECT_NE(duplicate.instances.active[0], original.instances.active[0]);
+  EXPECT_EQ(duplicate.instances.active[0]->id, 100001);
+  EXPECT_EQ(duplicate.instances.active[0]->creationCode, "a = 1;");
+  duplicate.instances.active[0]->x = 99;
+  EXPECT_EQ(original.instances.active[0]->x, 5);
 
   int32_t fresh = NewRoom();
   EXPECT_EQ(g_Rooms.Get(fresh)->width, 640);

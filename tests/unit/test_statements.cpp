@@ -23,13 +23,13 @@ std::vector<std::unique_ptr<CInstance>> g_spawned;
 // test_spawn(): appends a new instance of object 0 to the room.
 void TestSpawn(CInstance*, CInstance*, int32_t, RValue& result, RValue*) {
   g_spawned.push_back(std::make_unique<CInstance>(200000 + static_cast<int32_t>(g_spawned.size()), 0, 0, 0));
-  g_Room.active.push_back(g_spawned.back().get());
+  g_Room->active.push_back(g_spawned.back().get());
   result = RValue(static_cast<double>(g_spawned.back()->id));
 }
 
 // test_mark(id): marks the instance with that id for destruction.
 void TestMark(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  if (CInstance* i = g_Room.FindById(static_cast<int32_t>(args[0].real))) i->marked_deleted = true;
+  if (CInstance* i = g_Room->FindById(static_cast<int32_t>(args[0].real))) i->marked_deleted = true;
 }
 
 class With : public LanguageTest {
@@ -257,7 +257,7 @@ TEST_F(With, AssignmentsThroughWithReachTheVisitedInstances) {
 TEST_F(With, InstancesMadeByTheBodyAreNotVisited) {
   EXPECT_VALUE("global.n = 0; with (all) { global.n += 1; test_spawn() } return global.n", Real(4));
   EXPECT_EQ(g_spawned.size(), 4u);
-  EXPECT_EQ(g_Room.active.size(), 9u);
+  EXPECT_EQ(g_Room->active.size(), 9u);
   // The next with statement sees them.
   EXPECT_VALUE("global.n = 0; with (all) global.n += 1; return global.n", Real(8));
 }

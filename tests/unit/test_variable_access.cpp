@@ -432,9 +432,9 @@ TEST_F(Owners, InstanceLookupChecksTheRememberedPlaces) {
   EXPECT_VALUE("return (100005).id + (100003).id", Real(200008));
   // The same places now hold other instances, or none.
   CInstance newcomer(100007, 0, 0, 0);
-  g_Room.active = {&newcomer};
+  g_Room->active = {&newcomer};
   EXPECT_EQ(Visible(RunError("return (100005).id")), Visible(LineError("return (100005).id", 17, "Unknown variable id")));
   EXPECT_VALUE("return (100007).id", Real(100007));
-  g_Room.active = {&fifth_, &third_, &newcomer};
+  g_Room->active = {&fifth_, &third_, &newcomer};
   EXPECT_VALUE("return (100007).id + (100005).id - (100003).id", Real(100009));
 }
