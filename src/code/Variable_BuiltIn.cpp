@@ -13,6 +13,7 @@
 #include "code/Variable_Main.h"
 #include "platform/Platform_File.h"
 #include "run/Instance_Class.h"
+#include "run/Instance_Variables.h"
 #include "run/Run_Global.h"
 #include "runner/Runner_Global.h"
 #include "runner/Support_File.h"
@@ -23,20 +24,6 @@ bool g_SecureMode = false;
 namespace {
 
 RValue Real(double v) { return RValue(v); }
-
-// Instance variables.
-void GetX(CInstance* i, int64_t, RValue& out) { out = Real(i->x); }
-bool SetX(CInstance* i, int64_t, const RValue& v) {
-  i->x = v.real;
-  return true;
-}
-void GetY(CInstance* i, int64_t, RValue& out) { out = Real(i->y); }
-bool SetY(CInstance* i, int64_t, const RValue& v) {
-  i->y = v.real;
-  return true;
-}
-void GetObjectIndex(CInstance* i, int64_t, RValue& out) { out = Real(i->object_index); }
-void GetId(CInstance* i, int64_t, RValue& out) { out = Real(i->id); }
 
 // Arguments: the array falls back to slot 0 outside 0 to 15.
 int32_t ArgumentSlot(int64_t index) { return index >= 0 && index < kMaxArguments ? static_cast<int32_t>(index) : 0; }
@@ -116,11 +103,7 @@ bool SetErrorLast(CInstance*, int64_t, const RValue& v) {
 }  // namespace
 
 void RegisterBuiltinVariables() {
-  // Instance variables.
-  RegisterBuiltinVariable("x", GetX, SetX);
-  RegisterBuiltinVariable("y", GetY, SetY);
-  RegisterBuiltinVariable("object_index", GetObjectIndex, nullptr);
-  RegisterBuiltinVariable("id", GetId, nullptr);
+  RegisterInstanceVariables();
 
   // Game variables.
   RegisterBuiltinVariable("argument_relative", GetArgumentRelative, nullptr);
