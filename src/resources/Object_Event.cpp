@@ -8,6 +8,7 @@
 #include "code/Variable_BuiltIn.h"
 #include "platform/Platform_UI.h"
 #include "run/Run_Global.h"
+#include "runner/Support_Number.h"
 
 namespace {
 
@@ -110,6 +111,15 @@ bool CAction::EvaluateArguments(CInstance* self, CInstance* other, RValue* out) 
     }
   }
   return true;
+}
+
+int64_t CAction::RepeatCount(CInstance* self, CInstance* other) {
+  if (argumentCount < 1) return 0;
+  const CCode* expression = argumentCodes[0].get();
+  if (!expression) return RoundToInt(argumentValues[0].real);
+  RValue count;
+  if (!ExecuteAndReport(self, other, *expression, count)) return 0;
+  return RoundToInt(count.real);
 }
 
 bool CAction::Run(CInstance* self, CInstance* other, RValue& result) {

@@ -73,6 +73,9 @@ public:
   void Perform(CInstance* self, CInstance* other);
   // A question's answer: the result is at least 0.5, inverted by "not".
   bool Answer(CInstance* self, CInstance* other);
+  // A repeat's count: its first argument, rounded; 0 when it cannot be
+  // evaluated.
+  int64_t RepeatCount(CInstance* self, CInstance* other);
 
 private:
   // Runs the function or the code; false when nothing ran.

@@ -11,3 +11,5 @@ double g_Score = 0;
 double g_Lives = 0;
 double g_Health = 0;
 CVariableList g_GlobalVariables;
+int32_t g_RoomIndex = -1;
+CRoom* g_CurrentRoom = nullptr;

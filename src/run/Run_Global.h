@@ -29,5 +29,11 @@ extern double g_Score;
 extern double g_Lives;
 extern double g_Health;
 
+// The current room: its index (the variable room) and its running copy;
+// none before the first room is entered.
+class CRoom;
+extern int32_t g_RoomIndex;
+extern CRoom* g_CurrentRoom;
+
 // The global variables of the game.
 extern CVariableList g_GlobalVariables;

@@ -3,6 +3,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
+#include "run/Event_Main.h"
 
 void RegisterBuiltins() {
   static bool done = false;
@@ -11,4 +12,5 @@ void RegisterBuiltins() {
   DefineBuiltinConstants();
   RegisterBuiltinVariables();
   RegisterCodeFunctions();
+  RegisterEventFunctions();
 }
