@@ -4,6 +4,7 @@
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
 #include "run/Event_Main.h"
+#include "run/Instance_Main.h"
 
 void RegisterBuiltins() {
   static bool done = false;
@@ -13,4 +14,5 @@ void RegisterBuiltins() {
   RegisterBuiltinVariables();
   RegisterCodeFunctions();
   RegisterEventFunctions();
+  RegisterInstanceFunctions();
 }
