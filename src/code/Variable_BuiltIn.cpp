@@ -14,6 +14,7 @@
 #include "platform/Platform_File.h"
 #include "run/Instance_Class.h"
 #include "run/Instance_Variables.h"
+#include "run/Run_Variables.h"
 #include "run/Run_Global.h"
 #include "runner/Runner_Global.h"
 #include "runner/Support_File.h"
@@ -40,17 +41,6 @@ void GetArgumentN(CInstance*, int64_t, RValue& out) {
 template <int N>
 bool SetArgumentN(CInstance*, int64_t, const RValue& v) {
   SetArgument(N, v);
-  return true;
-}
-
-// Plain game values.
-template <double* Value>
-void GetGameValue(CInstance*, int64_t, RValue& out) {
-  out = Real(*Value);
-}
-template <double* Value>
-bool SetGameValue(CInstance*, int64_t, const RValue& v) {
-  *Value = v.real;
   return true;
 }
 
@@ -124,12 +114,25 @@ void RegisterBuiltinVariables() {
   RegisterBuiltinVariable("argument13", GetArgumentN<13>, SetArgumentN<13>);
   RegisterBuiltinVariable("argument14", GetArgumentN<14>, SetArgumentN<14>);
   RegisterBuiltinVariable("argument15", GetArgumentN<15>, SetArgumentN<15>);
-  RegisterBuiltinVariable("score", GetGameValue<&g_Score>, SetGameValue<&g_Score>);
-  RegisterBuiltinVariable("lives", GetGameValue<&g_Lives>, SetGameValue<&g_Lives>);
-  RegisterBuiltinVariable("health", GetGameValue<&g_Health>, SetGameValue<&g_Health>);
+  RegisterBuiltinVariable("room", run_vars::GetRoom, run_vars::SetRoom);
+  RegisterBuiltinVariable("room_first", run_vars::GetRoomFirst, nullptr);
+  RegisterBuiltinVariable("room_last", run_vars::GetRoomLast, nullptr);
+  RegisterBuiltinVariable("transition_kind", run_vars::GetTransitionKind, run_vars::SetTransitionKind);
+  RegisterBuiltinVariable("score", run_vars::GetScore, run_vars::SetScore);
+  RegisterBuiltinVariable("lives", run_vars::GetLives, run_vars::SetLives);
+  RegisterBuiltinVariable("health", run_vars::GetHealth, run_vars::SetHealth);
   RegisterBuiltinVariable("game_id", GetGameId, nullptr);
   RegisterBuiltinVariable("working_directory", GetWorkingDirectory, nullptr);
   RegisterBuiltinVariable("temp_directory", GetTempDirectory, nullptr);
+  RegisterBuiltinVariable("instance_count", run_vars::GetInstanceCount, nullptr);
+  RegisterBuiltinVariable("instance_id", run_vars::GetInstanceId, nullptr);
+  RegisterBuiltinVariable("room_width", run_vars::GetRoomWidth, nullptr);
+  RegisterBuiltinVariable("room_height", run_vars::GetRoomHeight, nullptr);
+  RegisterBuiltinVariable("room_caption", run_vars::GetRoomCaption, run_vars::SetRoomCaption);
+  RegisterBuiltinVariable("room_speed", run_vars::GetRoomSpeed, run_vars::SetRoomSpeed);
+  RegisterBuiltinVariable("room_persistent", run_vars::GetRoomPersistent, run_vars::SetRoomPersistent);
+  RegisterBuiltinVariable("cursor_sprite", run_vars::GetCursorSprite, run_vars::SetCursorSprite);
+  RegisterBuiltinVariable("fps", run_vars::GetFps, nullptr);
   RegisterBuiltinVariable("current_time", GetCurrentTime, nullptr);
   RegisterBuiltinVariable("current_year", GetYear, nullptr);
   RegisterBuiltinVariable("current_month", GetMonth, nullptr);

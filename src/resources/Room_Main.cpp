@@ -128,6 +128,127 @@ bool CRoom::Read(CStream& s) {
   return true;
 }
 
+namespace {
+
+constexpr int32_t kRoomStateVersion = 540;
+
+// A count read from a saved game that must lie within 0 to `limit`.
+int32_t ReadCount(CStream& s, int64_t limit) {
+  int32_t n = ReadInt(s);
+  if (n < 0 || n > limit) throw EStreamError("Stream read error");
+  return n;
+}
+
+}  // namespace
+
+void CRoom::WriteState(CStream& s) const {
+  WriteInt(s, kRoomStateVersion);
+  WriteString(s, caption);
+  WriteInt(s, width);
+  WriteInt(s, height);
+  WriteInt(s, speed);
+  WriteBool(s, persistent);
+  WriteInt(s, backgroundColor);
+  WriteBool(s, drawBackgroundColor);
+  WriteString(s, creationCode);
+  WriteInt(s, kLayerCount);
+  for (const CBack& l : layers) {
+    WriteBool(s, l.visible);
+    WriteBool(s, l.foreground);
+    WriteInt(s, l.background);
+    WriteReal(s, l.x);
+    WriteReal(s, l.y);
+    WriteBool(s, l.tileHorizontally);
+    WriteBool(s, l.tileVertically);
+    WriteReal(s, l.xscale);
+    WriteReal(s, l.yscale);
+    WriteReal(s, l.hspeed);
+    WriteReal(s, l.vspeed);
+    WriteInt(s, l.blendColor);
+    WriteReal(s, l.alpha);
+  }
+  WriteBool(s, viewsEnabled);
+  WriteInt(s, kViewCount);
+  for (const CView& v : views) {
+    WriteBool(s, v.visible);
+    for (int32_t n : {v.viewX, v.viewY, v.viewWidth, v.viewHeight, v.portX, v.portY, v.portWidth, v.portHeight})
+      WriteInt(s, n);
+    WriteReal(s, v.angle);
+    for (int32_t n : {v.hborder, v.vborder, v.hspeed, v.vspeed, v.follow}) WriteInt(s, n);
+  }
+  instances.Write(s);
+  WriteInt(s, static_cast<int32_t>(tiles.size()));
+  for (const CTile& t : tiles) {
+    WriteReal(s, t.x);
+    WriteReal(s, t.y);
+    for (int32_t n : {t.background, t.left, t.top, t.width, t.height}) WriteInt(s, n);
+    WriteReal(s, t.depth);
+    WriteInt(s, t.id);
+    WriteReal(s, t.xscale);
+    WriteReal(s, t.yscale);
+    WriteInt(s, t.blendColor);
+    WriteReal(s, t.alpha);
+    WriteBool(s, t.visible);
+  }
+}
+
+void CRoom::ReadState(CStream& s) {
+  Reset();
+  if (ReadInt(s) != kRoomStateVersion) return;
+  caption = ReadString(s);
+  width = ReadInt(s);
+  height = ReadInt(s);
+  speed = ReadInt(s);
+  persistent = ReadBool(s);
+  backgroundColor = ReadInt(s);
+  drawBackgroundColor = ReadBool(s);
+  creationCode = ReadString(s);
+  int32_t layerCount = ReadCount(s, kLayerCount);
+  for (int32_t i = 0; i < layerCount; ++i) {
+    CBack& l = layers[static_cast<size_t>(i)];
+    l.visible = ReadBool(s);
+    l.foreground = ReadBool(s);
+    l.background = ReadInt(s);
+    l.x = ReadReal(s);
+    l.y = ReadReal(s);
+    l.tileHorizontally = ReadBool(s);
+    l.tileVertically = ReadBool(s);
+    l.xscale = ReadReal(s);
+    l.yscale = ReadReal(s);
+    l.hspeed = ReadReal(s);
+    l.vspeed = ReadReal(s);
+    l.blendColor = ReadInt(s);
+    l.alpha = ReadReal(s);
+  }
+  viewsEnabled = ReadBool(s);
+  int32_t viewCount = ReadCount(s, kViewCount);
+  for (int32_t i = 0; i < viewCount; ++i) {
+    CView& v = views[static_cast<size_t>(i)];
+    v.visible = ReadBool(s);
+    for (int32_t* n : {&v.viewX, &v.viewY, &v.viewWidth, &v.viewHeight, &v.portX, &v.portY, &v.portWidth,
+                       &v.portHeight})
+      *n = ReadInt(s);
+    v.angle = ReadReal(s);
+    for (int32_t* n : {&v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.follow}) *n = ReadInt(s);
+  }
+  instances.Read(s);
+  // A tile record takes 80 bytes.
+  int32_t tileCount = ReadCount(s, static_cast<int64_t>(s.Remaining() / 80));
+  tiles.resize(static_cast<size_t>(tileCount));
+  for (CTile& t : tiles) {
+    t.x = ReadReal(s);
+    t.y = ReadReal(s);
+    for (int32_t* n : {&t.background, &t.left, &t.top, &t.width, &t.height}) *n = ReadInt(s);
+    t.depth = ReadReal(s);
+    t.id = ReadInt(s);
+    t.xscale = ReadReal(s);
+    t.yscale = ReadReal(s);
+    t.blendColor = ReadInt(s);
+    t.alpha = ReadReal(s);
+    t.visible = ReadBool(s);
+  }
+}
+
 void CRoom::ScrollLayers() {
   for (CBack& l : layers) {
     l.x += l.hspeed;

@@ -106,6 +106,11 @@ public:
   // Reads a room record of the game data; false for a wrong version or
   // more than eight layers or views.
   bool Read(CStream& s);
+  // The room as a saved game holds it. A record of another version reads
+  // as a default room and nothing more of it is read; more than eight
+  // layers or views, or counts the stream cannot hold, are stream errors.
+  void WriteState(CStream& s) const;
+  void ReadState(CStream& s);
   // Moves every layer by its speed (once a step).
   void ScrollLayers();
 };

@@ -13,3 +13,7 @@ double g_Health = 0;
 CVariableList g_GlobalVariables;
 int32_t g_RoomIndex = -1;
 CRoom* g_CurrentRoom = nullptr;
+int32_t g_KeyboardLastKey = 0;
+
+void ClearInputState() { g_KeyboardLastKey = 0; }
+void ClearStepInput() {}

@@ -20,9 +20,13 @@ void ReleaseDevice() {}
 
 void InstallInputHandlers() {}
 
-void ShowDebugWindow() {}
+bool WindowIsActive() { return true; }
+void ToggleFullScreen() {}
+void DrawRoom() {}
+void PresentFrame(int32_t) {}
+void BeginFrame() {}
 
-void RunMainLoop() {}
+void ShowDebugWindow() {}
 
 }  // namespace hooks
 

@@ -34,10 +34,17 @@ void ReleaseDevice();
 // Input: the game window's keyboard and mouse handlers.
 void InstallInputHandlers();
 
+// The game window and drawing: whether the window is the active one,
+// switching between window and full screen, drawing the room into the
+// back buffer and showing it with a transition. Until the device exists
+// the window counts as active and nothing is drawn.
+bool WindowIsActive();
+void ToggleFullScreen();
+void DrawRoom();
+void PresentFrame(int32_t transition);
+void BeginFrame();
+
 // The debug window of games built in debug mode.
 void ShowDebugWindow();
-
-// The main loop: starts the game and returns when it has ended.
-void RunMainLoop();
 
 }  // namespace hooks

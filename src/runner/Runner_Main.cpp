@@ -23,6 +23,8 @@
 #include "runner/Runner_Global.h"
 #include "runner/Runner_Hooks.h"
 #include "runner/Runner_Load.h"
+#include "runner/Runner_Options.h"
+#include "run/Run_Main.h"
 
 void SetPriority() {
   switch (g_Settings.priority) {
@@ -108,7 +110,8 @@ int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose) {
   if (!StartGame(path, ui, form)) return 1;
   try {
     if (g_Game.debugMode) hooks::ShowDebugWindow();
-    hooks::RunMainLoop();
+    SetRunLimits({g_Options.steps, g_Options.fast});
+    RunGameLoop();
   } catch (...) {
     ui.ShowMessage(msg::kUnexpected);
     return 1;

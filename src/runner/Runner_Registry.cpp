@@ -5,6 +5,7 @@
 #include "code/Variable_BuiltIn.h"
 #include "run/Event_Main.h"
 #include "run/Instance_Main.h"
+#include "run/Run_Main.h"
 
 void RegisterBuiltins() {
   static bool done = false;
@@ -15,4 +16,5 @@ void RegisterBuiltins() {
   RegisterCodeFunctions();
   RegisterEventFunctions();
   RegisterInstanceFunctions();
+  RegisterRunFunctions();
 }

@@ -6,7 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 extern char** environ;
@@ -58,8 +63,20 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     ADD_FAILURE() << "cannot start " << program;
     return result;
   }
+  // A program that hangs fails its test instead of the whole run.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << program << " did not end within two minutes";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.out = ReadText(outFile);
@@ -86,6 +103,7 @@ Scratch::~Scratch() {
 
 RunResult Scratch::RunGame(const fs::path& game, std::vector<std::string> args,
                            const std::map<std::string, std::string>& env) const {
+  if (std::find(args.begin(), args.end(), "--steps") == args.end()) args.insert(args.begin(), {"--steps", "0"});
   args.insert(args.begin(), "--headless");
   args.push_back(game.string());
   std::map<std::string, std::string> vars{{"TMPDIR", Tmp().string()}};

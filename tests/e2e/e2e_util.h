@@ -45,7 +45,8 @@ public:
   const fs::path& Path() const { return dir_; }
   fs::path Tmp() const { return dir_ / "tmp"; }
   fs::path operator/(const std::string& name) const { return dir_ / name; }
-  // Runs the runner headless on `game` (plus `args`) in this folder.
+  // Runs the runner headless on `game` (plus `args`) in this folder;
+  // without a --steps among `args` the game ends as soon as it started.
   RunResult RunGame(const fs::path& game, std::vector<std::string> args = {},
                     const std::map<std::string, std::string>& env = {}) const;
 

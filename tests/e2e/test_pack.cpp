@@ -112,7 +112,7 @@ TEST(Pack, StandAloneProgramFromTheCommandLine) {
   RunResult b = RunProgram(PackPath(), {(ExamplesDir() / "hello").string(), "--exe", "-o", "hello"}, s.Path());
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_TRUE((fs::status(s / "hello").permissions() & fs::perms::owner_exec) != fs::perms::none);
-  RunResult r = RunProgram((s / "hello").string(), {"--headless"}, s.Path(), {{"TMPDIR", s.Tmp().string()}});
+  RunResult r = RunProgram((s / "hello").string(), {"--headless", "--steps", "0"}, s.Path(), {{"TMPDIR", s.Tmp().string()}});
   EXPECT_EQ(r.status, 0) << r.err;
   // A program that already carries a game is not a runner to copy.
   RunResult again = RunProgram(PackPath(), {(ExamplesDir() / "hello").string(), "--exe", "--runner", "hello", "-o", "x"},
