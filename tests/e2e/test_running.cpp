@@ -1,0 +1,83 @@
+// Games from tests/games, built with the builder and run headless for a
+// fixed number of steps: what they print shows the order of events, rooms
+// and saved games.
+#include "e2e_util.h"
+
+using namespace e2e;
+
+namespace {
+
+// Builds tests/games/<name> and runs it for `steps` steps; the lines it
+// printed.
+RunResult Play(const Scratch& s, const std::string& name, int steps) {
+  RunResult b = RunProgram(PackPath(), {(TestGamesDir() / name).string(), "-o", "game.kvg"}, s.Path());
+  EXPECT_EQ(b.status, 0) << b.err;
+  return s.RunGame(s / "game.kvg", {"--steps", std::to_string(steps), "--fast", "--seed", "1"});
+}
+
+}  // namespace
+
+TEST(Running, EventsComeInTheirOrder) {
+  Scratch s;
+  RunResult r = Play(s, "event_order", 2);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "a creation code\n"
+            "a create\n"
+            "b create\n"
+            "a game start\n"
+            "b game start\n"
+            "room creation code\n"
+            "a room start\n"
+            "b room start\n"
+            // Step 1: the alarm set to 1 fires, the one set to 0 never
+            // does; the child runs its own step and then the inherited one.
+            "a begin step\n"
+            "b begin step\n"
+            "b moment 0\n"
+            "a alarm 0\n"
+            "b alarm 0\n"
+            "a step\n"
+            "b own step\n"
+            "b step\n"
+            "a end step\n"
+            "b end step\n"
+            // Step 2.
+            "a begin step\n"
+            "b begin step\n"
+            "b moment 1\n"
+            "a step\n"
+            "b own step\n"
+            "b step\n"
+            "a end step\n"
+            "b end step\n"
+            // The end of the game.
+            "a room end\n"
+            "b room end\n"
+            "a game end\n"
+            "b game end\n");
+}
+
+TEST(Running, PersistentInstancesTravelAndSavedGamesComeBack) {
+  Scratch s;
+  RunResult r = Play(s, "rooms_and_saves", 20);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "keeper create\n"
+            "local create\n"
+            "keeper in a\n"
+            "keeper room end\n"
+            // Carried into rm_b without a create event.
+            "keeper in b\n"
+            // Saved, changed, loaded: no events run on loading.
+            "restored\n"
+            "keeper room end\n"
+            // rm_a is built again; the keeper's placed copy gives way to
+            // the one that comes back.
+            "local create\n"
+            "keeper in a\n"
+            "keeper room end\n");
+  EXPECT_TRUE(fs::exists(s / "s.sav"));
+}
