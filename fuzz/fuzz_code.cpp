@@ -1,18 +1,23 @@
 // Fuzzes the compiler with arbitrary program text, and the interpreter with
 // the texts that cannot loop (no loop keyword, no scripts to recurse
 // through), so that every run ends.
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
+#include "code/Variable_BuiltIn.h"
 #include "fuzz_common.h"
 #include "run/Instance_Class.h"
+#include "run/Run_Global.h"
 #include "runner/Runner_Registry.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Initialize();
   RegisterBuiltins();
+  // Saved games and other files may only go to the working directory.
+  g_SecureMode = true;
   return 0;
 }
 
@@ -26,7 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!code.Compile() || loops) continue;
     CInstance self(100001, 0, 0, 0);
     RValue result;
-    Execute(&self, &self, code, result);
+    try {
+      Execute(&self, &self, code, result);
+    } catch (const std::bad_alloc&) {
+      // What the runner's loop does too: the step is abandoned.
+    }
+    // Instances made outside a room, and requests of the game, do not
+    // carry over to the next input.
+    NoRoomInstances().Clear();
+    g_PendingChange = kPendingNone;
   }
   return 0;
 }

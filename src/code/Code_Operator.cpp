@@ -1,6 +1,7 @@
 #include "code/Code_Operator.h"
 
 #include <cmath>
+#include <new>
 #include <string>
 
 #include "code/Code_Error.h"
@@ -9,6 +10,8 @@
 #include "runner/Support_Number.h"
 
 namespace {
+
+constexpr uint64_t kMaxRepeatedLength = uint64_t{1} << 28;
 
 void SetString(RValue& v, RString s) {
   v.kind = VALUE_STRING;
@@ -105,6 +108,10 @@ bool ApplyBinary(const CCode& code, int32_t pos, int32_t op, const RValue& r, RV
       if (l.kind == VALUE_REAL && r.kind == VALUE_STRING) {
         int32_t n = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(RoundToInt(l.real))));
         std::string repeated;
+        // A repetition that would need more memory than any game can use
+        // fails as the allocation would, without first taking what the
+        // machine has.
+        if (n > 0 && static_cast<uint64_t>(n) * r.str.Size() > kMaxRepeatedLength) throw std::bad_alloc();
         if (n > 0) {
           repeated.reserve(static_cast<size_t>(n) * r.str.Size());
           for (int32_t k = 0; k < n; ++k) repeated.append(r.str.View());

@@ -61,6 +61,13 @@ TEST(RunCode, PrintsTheValueTheProgramLeaves) {
   }
 }
 
+TEST(RunCode, ARepetitionBeyondAnyMemoryFailsWithoutTakingIt) {
+  Scratch s;
+  RunResult r = RunCode(s, "return 2000000000 * 'ab'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Unexpected error occured when running the game.\n");
+}
+
 TEST(RunCode, CompileErrorGoesToStandardError) {
   Scratch s;
   RunResult r = RunCode(s, "x = 1\r\ny = )");
