@@ -81,3 +81,21 @@ TEST(Running, PersistentInstancesTravelAndSavedGamesComeBack) {
             "keeper room end\n");
   EXPECT_TRUE(fs::exists(s / "s.sav"));
 }
+
+TEST(Running, StepsMoveAnimateAndKeepTheirTime) {
+  Scratch s;
+  RunResult r = Play(s, "steps_and_animation", 45);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "image 0\n"
+            "moved with friction\n"
+            // Two images a step through three: the animation wraps after
+            // the second and third steps.
+            "image 2\n"
+            "animation end\n"
+            "image 1\n"
+            "animation end\n"
+            "fps 30\n"
+            "two instances\n");
+}
