@@ -99,3 +99,21 @@ TEST(Running, StepsMoveAnimateAndKeepTheirTime) {
             "fps 30\n"
             "two instances\n");
 }
+
+TEST(Running, APersistentRoomKeepsItsInstancesUntilItIsNoLongerPersistent) {
+  Scratch s;
+  RunResult r = Play(s, "persistent_room", 20);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "counter create\n"
+            "room start a\n"
+            "counter room end\n"
+            "room start b\n"
+            // Back in the kept room: room start, no create.
+            "room start a\n"
+            "counter room end\n"
+            "counter create\n"
+            "room start a\n"
+            "counter room end\n");
+}
