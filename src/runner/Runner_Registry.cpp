@@ -3,6 +3,9 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
+#include "functions/Function_Data_Structures.h"
+#include "functions/Function_Math.h"
+#include "functions/Function_String.h"
 
 void RegisterBuiltins() {
   static bool done = false;
@@ -11,4 +14,7 @@ void RegisterBuiltins() {
   DefineBuiltinConstants();
   RegisterBuiltinVariables();
   RegisterCodeFunctions();
+  RegisterMathFunctions();
+  RegisterStringFunctions();
+  RegisterDataStructureFunctions();
 }
