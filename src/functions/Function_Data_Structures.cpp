@@ -281,9 +281,12 @@ RArea Region(const CDS_Grid& g, const RValue* coords) {
   int64_t x1 = Whole(coords[0]), y1 = Whole(coords[1]), x2 = Whole(coords[2]), y2 = Whole(coords[3]);
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  return RArea{static_cast<int32_t>(std::max<int64_t>(x1, 0)), static_cast<int32_t>(std::max<int64_t>(y1, 0)),
-               static_cast<int32_t>(std::min<int64_t>(x2, g.width - 1)),
-               static_cast<int32_t>(std::min<int64_t>(y2, g.height - 1))};
+  // Clipped before narrowing, so that far-away corners cannot wrap around
+  // into the grid.
+  return RArea{static_cast<int32_t>(std::clamp<int64_t>(x1, 0, g.width)),
+               static_cast<int32_t>(std::clamp<int64_t>(y1, 0, g.height)),
+               static_cast<int32_t>(std::clamp<int64_t>(x2, -1, g.width - 1)),
+               static_cast<int32_t>(std::clamp<int64_t>(y2, -1, g.height - 1))};
 }
 
 // floor(c - r) to ceil(c + r), clipped to 0 to size - 1; empty for NaN.

@@ -460,6 +460,10 @@ TEST_F(DataStructures, GridRegions) {
       {"return ds_grid_get_min(global.g, 1, 1, 1, 1)", Real(100000000)},
       {"return ds_grid_get_mean(global.g, 1, 1, 1, 1)", Real(0)},
       {"return ds_grid_get_sum(global.g, 5, 5, 9, 9)", Real(0)},
+      // corners far outside do not wrap around into the grid
+      {"return ds_grid_get_sum(global.g, 4294967296, 0, 4294967299, 2)", Real(0)},
+      {"return ds_grid_get_sum(global.g, -4294967296, 0, -4294967295, 2)", Real(0)},
+      {"return ds_grid_get_sum(global.g, 3, 2, 100000000000, 100000000000)", Real(32)},
       {"return ds_grid_value_exists(global.g, 0, 0, 3, 2, 21)", Real(1)},
       {"return ds_grid_value_x(global.g, 0, 0, 3, 2, 21)", Real(2)},
       {"return ds_grid_value_y(global.g, 0, 0, 3, 2, 21)", Real(1)},

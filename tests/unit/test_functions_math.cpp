@@ -91,6 +91,7 @@ TEST_F(MathFunctions, RandomStaysInRangeAndChooseReachesEveryArgument) {
 
 TEST_F(MathFunctions, SeedingFromTheClockHonoursAFixedSeed) {
   random_gen::SetFixedSeed(4242u);
+  EXPECT_EQ(random_gen::State(), 4242u);
   random_gen::Seed(1);
   random_gen::SeedFromClock();
   EXPECT_EQ(random_gen::State(), 4242u);
