@@ -6,8 +6,9 @@
 //   reals, reals crowded within the comparison's tolerance, and an already
 //   sorted list), beside the plain insertion sort on the smaller sizes;
 // - a priority queue: adding N entries, then deleting the minimum until it
-//   is empty; also for priorities that fall entry by entry, the case where
-//   the search cannot skip;
+//   is empty, for well separated random priorities, for random priorities
+//   crowded within the comparison's tolerance, and for crowded priorities
+//   that fall entry by entry, the case where the search cannot skip;
 // - region and disk operations on a 1000 x 1000 grid;
 // - string functions on texts of 1 MB.
 //
@@ -151,14 +152,21 @@ BENCHMARK(BM_ListInsertionSort)->Apply([](auto* b) { SizeArgs(b, {10000, 30000})
 
 // --- Priority queues ---
 
+enum PriorityInput { kSeparated, kCrowdedRandom, kCrowdedFalling };
+
 void BM_PriorityDrain(benchmark::State& state) {
   CFunction create("ds_priority_create"), destroy("ds_priority_destroy"), add("ds_priority_add"),
       deleteMin("ds_priority_delete_min");
   const int64_t n = state.range(0);
-  const bool falling = state.range(1) != 0;
   std::vector<double> priorities(static_cast<size_t>(n));
-  for (int64_t i = 0; i < n; ++i)
-    priorities[static_cast<size_t>(i)] = falling ? static_cast<double>(n - i) : NextReal() * 1000;
+  for (int64_t i = 0; i < n; ++i) {
+    double& p = priorities[static_cast<size_t>(i)];
+    switch (static_cast<PriorityInput>(state.range(1))) {
+      case kSeparated: p = NextReal() * 1000; break;
+      case kCrowdedRandom: p = (Next() % 1000000) * 0.3e-8; break;
+      case kCrowdedFalling: p = static_cast<double>(n - i) * 0.3e-8; break;
+    }
+  }
   double sum = 0;
   for (auto _ : state) {
     RValue p = create({});
@@ -170,10 +178,10 @@ void BM_PriorityDrain(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_PriorityDrain)
-    ->ArgsProduct({{10000, 100000, 1000000}, {0}})
-    ->Args({10000, 1})
-    ->Args({30000, 1})
-    ->ArgNames({"n", "falling"})
+    ->ArgsProduct({{10000, 100000, 1000000}, {kSeparated}})
+    ->ArgsProduct({{10000, 100000}, {kCrowdedRandom}})
+    ->ArgsProduct({{3000, 10000, 30000}, {kCrowdedFalling}})
+    ->ArgNames({"n", "input"})
     ->Unit(benchmark::kMillisecond);
 
 // --- Grids ---

@@ -80,7 +80,7 @@ public:
   }
 
 private:
-  static constexpr size_t kBlockSize = 1024;
+  static constexpr size_t kBlockSize = 512;
   // The block holding position pos, or the last block for pos == size.
   size_t BlockOf(size_t pos) const;
   void RenumberFrom(size_t block);
