@@ -17,7 +17,10 @@ uint32_t Step() {
 void Seed(uint32_t state) { g_state = state; }
 uint32_t State() { return g_state; }
 
-void SetFixedSeed(std::optional<uint32_t> seed) { g_fixed = seed; }
+void SetFixedSeed(std::optional<uint32_t> seed) {
+  g_fixed = seed;
+  if (g_fixed) g_state = *g_fixed;
+}
 
 void SeedFromClock() {
   if (g_fixed) {

@@ -3,6 +3,9 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
+#include "functions/Function_Data_Structures.h"
+#include "functions/Function_Math.h"
+#include "functions/Function_String.h"
 #include "run/Event_Main.h"
 #include "run/Instance_Main.h"
 #include "run/Run_Main.h"
@@ -14,6 +17,9 @@ void RegisterBuiltins() {
   DefineBuiltinConstants();
   RegisterBuiltinVariables();
   RegisterCodeFunctions();
+  RegisterMathFunctions();
+  RegisterStringFunctions();
+  RegisterDataStructureFunctions();
   RegisterEventFunctions();
   RegisterInstanceFunctions();
   RegisterRunFunctions();
