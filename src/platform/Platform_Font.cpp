@@ -37,6 +37,18 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Fontconfig, set up on first use. The configuration is released at exit,
+// so that leak checkers see none of fontconfig's own allocations left
+// behind.
+bool FontConfigReady() {
+  static bool ready = [] {
+    if (FcInit() != FcTrue) return false;
+    std::atexit(FcFini);
+    return true;
+  }();
+  return ready;
+}
+
 // The process's FreeType library, made on first use and kept to the end.
 FT_Library Library() {
   static FT_Library lib = [] {
@@ -48,14 +60,7 @@ FT_Library Library() {
 }
 
 bool FindFontFile(std::string_view family, bool bold, bool italic, std::string& file, int& index) {
-  // The configuration is released at exit, so that leak checkers see none
-  // of fontconfig's own allocations left behind.
-  static bool ready = [] {
-    if (FcInit() != FcTrue) return false;
-    std::atexit(FcFini);
-    return true;
-  }();
-  if (!ready) return false;
+  if (!FontConfigReady()) return false;
   std::string name(family);
   for (const FamilyAlias& a : kAliases)
     if (EqualNoCase(family, a.windows)) name = a.local;
@@ -138,6 +143,23 @@ std::unique_ptr<CFont> OpenFont(std::string_view family, int pixelHeight, bool b
     return nullptr;
   }
   return std::make_unique<CFreeTypeFont>(face, std::move(file));
+}
+
+bool FontFamilyInstalled(std::string_view family) {
+  for (const FamilyAlias& a : kAliases)
+    if (EqualNoCase(family, a.windows)) return true;
+  if (!FontConfigReady()) return false;
+  const std::string name(family);
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcObjectSet* objects = FcObjectSetCreate();
+  FcObjectSetAdd(objects, FC_FAMILY);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  const bool found = fonts && fonts->nfont > 0;
+  if (fonts) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return found;
 }
 
 }  // namespace platform

@@ -47,6 +47,10 @@ public:
 // usable font at all.
 std::unique_ptr<CFont> OpenFont(std::string_view family, int pixelHeight, bool bold, bool italic);
 
+// Whether the machine has a face of the family, or the family is one of the
+// classic Windows families drawn with a metric-compatible stand-in.
+bool FontFamilyInstalled(std::string_view family);
+
 // Windows-1252 byte to Unicode code point.
 uint32_t AnsiToCodepoint(uint8_t ch);
 

@@ -1,50 +1,14 @@
 // Fonts in project folders: a family, a size, a style and a range of
 // characters, rendered into the glyph table and the atlas when the game is
 // built; or, as --unpack writes them, the table and the atlas themselves.
-#include <fontconfig/fontconfig.h>
-
-#include <cctype>
-
 #include "Pack_Json.h"
+#include "platform/Platform_Font.h"
 #include "resources/Font_Render.h"
 #include "resources/Graphics_Picture.h"
 
 namespace pack {
 
 namespace {
-
-// The families of the classic Windows desktop, which the runner draws with
-// metric-compatible faces of its own, so a game may name them anywhere.
-constexpr const char* kWindowsFamilies[] = {
-    "MS Sans Serif", "Microsoft Sans Serif", "Arial", "Helvetica", "Tahoma",      "Verdana",
-    "Segoe UI",      "System",               "Times New Roman", "Times", "MS Serif", "Georgia",
-    "Courier New",   "Courier",              "Lucida Console", "Consolas", "Fixedsys", "Terminal"};
-
-bool SameNoCase(const std::string& a, const char* b) {
-  std::string lower;
-  for (const char* p = b; *p; ++p) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-  std::string other;
-  for (char c : a) other += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower == other;
-}
-
-// Whether the machine has a face of the family. The runner would draw any
-// other family with a stand-in, which is rarely what the author meant.
-bool FamilyInstalled(const std::string& utf8Family) {
-  for (const char* windows : kWindowsFamilies)
-    if (SameNoCase(utf8Family, windows)) return true;
-  if (FcInit() != FcTrue) return false;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8Family.c_str()));
-  FcObjectSet* objects = FcObjectSetCreate();
-  FcObjectSetAdd(objects, FC_FAMILY);
-  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-  bool found = fonts && fonts->nfont > 0;
-  if (fonts) FcFontSetDestroy(fonts);
-  FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
-  return found;
-}
 
 void LoadStored(Fields& f, const CProjectReader& r, records::FontData& out) {
   const json* glyphs = f.List("glyphs");
@@ -82,7 +46,7 @@ void Render(Fields& f, records::FontData& out) {
   if (out.first < 0 || out.last > 255 || out.first > out.last)
     throw PackError(f.Where() + ": the characters \"first\" to \"last\" lie within 0 to 255, first not after last");
   std::string family = AnsiToUtf8(out.fontName);
-  if (!FamilyInstalled(family))
+  if (!platform::FontFamilyInstalled(family))
     throw PackError(f.Where("font") + ": the font \"" + family + "\" is not installed on this machine");
   if (!RenderFont(out)) throw PackError(f.Where("font") + ": this machine has no font to render \"" + family + "\" with");
 }
