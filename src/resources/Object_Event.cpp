@@ -123,7 +123,6 @@ int64_t CAction::RepeatCount(CInstance* self, CInstance* other) {
 }
 
 bool CAction::Run(CInstance* self, CInstance* other, RValue& result) {
-  RValue args[kMaxArguments];
   if (executionType == EXECUTE_FUNCTION) {
     // A function action leaves its relative flag in force afterwards.
     g_ArgumentRelative = mayBeRelative && relative;
@@ -137,12 +136,19 @@ bool CAction::Run(CInstance* self, CInstance* other, RValue& result) {
                        false);
       return false;
     }
+    RValue args[kMaxArguments];
     if (!EvaluateArguments(self, other, args)) return false;
     FunctionHandler(function)(self, other, argumentCount, result, args);
     return true;
   }
   if (executionType == EXECUTE_CODE && code) {
     CRelativeScope relativeFlag(mayBeRelative && relative);
+    // Plain code, the common case, has no arguments to pass.
+    if (argumentCount == 0) {
+      ExecuteAndReport(self, other, *code, result);
+      return true;
+    }
+    RValue args[kMaxActionArguments];
     if (!EvaluateArguments(self, other, args)) return false;
     // The code reads its arguments through argument0 onwards; the values
     // there before belong to whoever runs this action.
