@@ -6,6 +6,7 @@
 #include "functions/Function_Data_Structures.h"
 #include "functions/Function_Math.h"
 #include "functions/Function_String.h"
+#include "motion/Motion_Main.h"
 #include "run/Event_Main.h"
 #include "run/Instance_Main.h"
 #include "run/Run_Main.h"
@@ -23,4 +24,5 @@ void RegisterBuiltins() {
   RegisterEventFunctions();
   RegisterInstanceFunctions();
   RegisterRunFunctions();
+  RegisterMotionFunctions();
 }
