@@ -98,7 +98,7 @@ bool PathStep(CInstance& instance) {
   // A scale of 0 makes the path a point that is passed in one step; 0/0
   // (no speed there either) does not move.
   if (std::isnan(advance)) advance = 0;
-  double p = instance.path_position + advance;
+  double p = (std::isnan(instance.path_position) ? 0 : instance.path_position) + advance;
   if (std::isinf(p)) p = p > 0 ? 1 : 0;
 
   bool ended = false;

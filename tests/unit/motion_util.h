@@ -19,7 +19,6 @@
 #include "resources/Sprite_Main.h"
 #include "run/Event_Main.h"
 #include "run/Instance_Class.h"
-#include "run/Instance_Main.h"
 #include "run/Room_Instances.h"
 #include "run/Run_Global.h"
 
@@ -39,8 +38,6 @@ inline std::vector<LogEntry>& Log() {
 inline void F_TestLog(CInstance* self, CInstance* other, int32_t, RValue&, RValue* args) {
   Log().push_back({self ? self->id : 0, other ? other->id : 0, args[0].real});
 }
-// test_destroy_other(): destroys the running event's other instance.
-inline void F_TestDestroyOther(CInstance*, CInstance* other, int32_t, RValue&, RValue*) { DestroyInstance(other); }
 // test_request_room(): makes a room change pending, as room_goto would.
 inline void F_TestRequestRoom(CInstance*, CInstance*, int32_t, RValue&, RValue*) { g_PendingChange = 0; }
 
@@ -51,7 +48,6 @@ protected:
     static bool registered = false;
     if (!registered) {
       RegisterFunction("test_log", F_TestLog, 1);
-      RegisterFunction("test_destroy_other", F_TestDestroyOther, 0);
       RegisterFunction("test_request_room", F_TestRequestRoom, 0);
     }
     registered = true;

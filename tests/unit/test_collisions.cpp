@@ -215,6 +215,30 @@ TEST_F(CollisionTest, SolidInstancesGoBackAndMoveOnByTheirNewSpeed) {
   }
 }
 
+TEST_F(CollisionTest, ASolidWallStopsAnInstanceOnItsPathWhereItWas) {
+  records::PathData data;
+  data.closed = false;
+  data.points = {{0, 0, 100}, {256, 0, 100}};
+  int32_t path = g_Paths.Append(std::make_unique<CPath>(data), "path");
+  int32_t ball = AddObject(AddBlock(8, 8));
+  int32_t wall = AddObject(AddBlock(8, 64), true);
+  On(ball, EV_COLLISION, wall, "test_log(x)");
+  CInstance* w = Place(wall, 100, 0);
+  CInstance* b = Place(ball, 80, 0);
+  StartPath(*b, path, 4, kPathStop, false);
+  for (int step = 0; step < 6; ++step) {
+    b->xprevious = b->x;
+    b->path_positionprevious = b->path_position;
+    MotionPhase();
+    CollisionPhase();
+  }
+  // At 96 the ball meets the wall: back to 92, and the path step after the
+  // events takes it into the wall again, so back once more.
+  EXPECT_DOUBLE_EQ(b->x, 92);
+  EXPECT_DOUBLE_EQ(b->path_position, 12.0 / 256);
+  EXPECT_EQ(Log(), (std::vector<LogEntry>(3, LogEntry{b->id, w->id, 92})));
+}
+
 TEST_F(CollisionTest, APendingRoomChangeStopsTheEventsButNotTheSolidHandling) {
   int32_t block = AddBlock(8, 8);
   int32_t a = AddObject(block, true), b = AddObject(block), c = AddObject(block, true), d = AddObject(block);
@@ -237,7 +261,7 @@ TEST_F(CollisionTest, APendingRoomChangeStopsTheEventsButNotTheSolidHandling) {
 TEST_F(CollisionTest, MarkedInstancesAreSkippedAndDestroyedOnesGetNoEvent) {
   int32_t block = AddBlock(8, 8);
   int32_t a = AddObject(block), b = AddObject(block);
-  On(a, EV_COLLISION, b, "test_log(1); test_destroy_other();");
+  On(a, EV_COLLISION, b, "test_log(1); with (other) instance_destroy();");
   On(b, EV_COLLISION, a, "test_log(2)");
   CInstance* ia = Place(a, 0, 0);
   CInstance* ib = Place(b, 4, 0);
