@@ -441,6 +441,23 @@ void MoveWrap(CInstance& instance, bool horizontal, bool vertical, double margin
   instance.SetPosition(x, y);
 }
 
+void ActionWrap(CInstance& instance, int32_t which) {
+  if (!g_CurrentRoom) return;
+  const double w = g_CurrentRoom->width, h = g_CurrentRoom->height;
+  double x = instance.x, y = instance.y;
+  if (which == 0 || which == 2) {
+    const double size = instance.SpriteWidth();
+    if (instance.hspeed < 0 && x < 0) x += w + size;
+    if (instance.hspeed > 0 && x >= w) x -= w + size;
+  }
+  if (which == 1 || which == 2) {
+    const double size = instance.SpriteHeight();
+    if (instance.vspeed < 0 && y < 0) y += h + size;
+    if (instance.vspeed > 0 && y >= h) y -= h + size;
+  }
+  instance.SetPosition(x, y);
+}
+
 void MoveSnap(CInstance& instance, double hsnap, double vsnap) {
   double x = instance.x, y = instance.y;
   if (hsnap > 0) x = hsnap * RoundReal(x / hsnap);

@@ -58,6 +58,10 @@ void MoveBounce(CInstance& instance, bool advanced, bool solidOnly);
 void MoveRandom(CInstance& instance, double hsnap, double vsnap);
 // Wraps the position around the room plus a margin on each side.
 void MoveWrap(CInstance& instance, bool horizontal, bool vertical, double margin);
+// The wrap action's rule (0 horizontal, 1 vertical, 2 both): an instance
+// that has left the room in the direction it moves comes in on the other
+// side, its sprite's scaled size beyond the edge.
+void ActionWrap(CInstance& instance, int32_t which);
 // Rounds the position to multiples of positive snaps.
 void MoveSnap(CInstance& instance, double hsnap, double vsnap);
 

@@ -219,6 +219,30 @@ TEST_F(MotionFunctionsTest, SettingAndAddingMotion) {
   }
 }
 
+TEST_F(MotionFunctionsTest, TheWrapActionFollowsTheMotionAndTheSpriteSize) {
+  int32_t o = AddObject(AddBlock(10, 20));
+  struct Case {
+    int32_t which;
+    double x, y, hspeed, vspeed, wantX, wantY;
+  };
+  const Case cases[] = {
+      {0, -1, 5, -2, 0, 649, 5},    // left out on the left, in 640 + 10 further on
+      {0, -1, 5, 2, 0, -1, 5},      // moving back in: no wrap
+      {0, 640, 5, 2, 0, -10, 5},
+      {1, 5, 480, 0, 1, 5, -20},
+      {0, 5, 480, 0, 1, 5, 480},    // vertical wrap not asked for
+      {2, -1, 500, -1, 1, 649, 0},
+  };
+  for (const Case& c : cases) {
+    CInstance* i = Place(o, c.x, c.y);
+    i->SetHspeed(c.hspeed);
+    i->SetVspeed(c.vspeed);
+    ActionWrap(*i, c.which);
+    EXPECT_DOUBLE_EQ(i->x, c.wantX) << c.which << " " << c.x << "," << c.y;
+    EXPECT_DOUBLE_EQ(i->y, c.wantY) << c.which << " " << c.x << "," << c.y;
+  }
+}
+
 TEST_F(MotionFunctionsTest, SimpleBouncesReverseOnlyTheBlockedComponents) {
   int32_t ball = AddObject(AddBlock(8, 8));
   int32_t wall = AddObject(AddBlock(8, 8), true);
