@@ -254,15 +254,29 @@ void CollisionPhase() {
       if (ka >= listA.size()) break;
       CInstance* a = listA[ka];
       if (a->marked_deleted) continue;
-      const std::vector<CInstance*>* listB = &g_Room->ExactlyOf(pair.other);
-      const size_t countB = listB->size();
-      for (size_t kb = 0; kb < countB && kb < listB->size(); ++kb) {
-        CInstance* b = (*listB)[kb];
-        // The boxes first, inline: most pairs end here.
-        if (!BoxesOverlap(*a, *b) || !CollidesInstance(*a, *b, true)) continue;
-        HandleCollision(*a, *b);
+      // Until an event runs, nothing moves and no list changes: the list and
+      // A's box are kept in locals, so that most instances cost four
+      // comparisons.
+      const std::vector<CInstance*>& listB = g_Room->ExactlyOf(pair.other);
+      const size_t countB = listB.size();
+      CInstance* const* bs = listB.data();
+      size_t sizeB = countB;
+      RRect boxA = BoxOf(*a);
+      for (size_t kb = 0; kb < countB && kb < sizeB; ++kb) {
+        // The instances lie apart in memory: the boxes a few ahead are asked
+        // for early.
+        if (kb + 8 < sizeB) __builtin_prefetch(&bs[kb + 8]->bbox_left);
+        const CInstance& b = *bs[kb];
+        if (b.bbox_right < boxA.left || b.bbox_left > boxA.right || b.bbox_bottom < boxA.top ||
+            b.bbox_top > boxA.bottom)
+          continue;
+        if (!CollidesInstance(*a, b, true)) continue;
+        HandleCollision(*a, *bs[kb]);
         if (a->marked_deleted) break;
-        listB = &g_Room->ExactlyOf(pair.other);
+        const std::vector<CInstance*>& now = g_Room->ExactlyOf(pair.other);
+        bs = now.data();
+        sizeB = now.size();
+        boxA = BoxOf(*a);
       }
     }
   }
