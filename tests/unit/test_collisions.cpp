@@ -3,6 +3,8 @@
 // the boundary events, and the collision, place and position functions.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "motion/Motion_Collision.h"
 #include "motion/Motion_Main.h"
 #include "motion_util.h"
@@ -401,6 +403,43 @@ TEST_F(CollisionTest, PositionsFindDestroyAndChange) {
   EXPECT_TRUE(ia->marked_deleted);
   EXPECT_FALSE(away->marked_deleted);
   EXPECT_EQ(Log(), (std::vector<LogEntry>{{ia->id, ia->id, 1}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CollisionTest, ExtremeValuesNeitherCrashNorHang) {
+  CInstance* t = Triangle();
+  CInstance* wall = Place(AddObject(AddBlock(8, 8, true), true), 30, 10);
+  const char* programs[] = {
+      "collision_rectangle(-100000000000, -100000000000, 100000000000, 100000000000, all, true, false)",
+      "collision_line(-100000000000, 5, 100000000000, 7, all, true, false)",
+      "collision_ellipse(0, 0, 100000000000, 100000000000, all, true, false)",
+      "image_xscale = 0; return place_free(30, 10)",
+      "image_angle = 100000000000; image_index = -100000000000; return collision_point(12, 12, all, true, false)",
+      "x = 100000000000; return place_meeting(100000000000, 0, all)",
+      "move_contact_solid(0, 100000000000)",
+      "move_outside_all(0, 100000000000)",
+      "move_random(-5, 100000000000)",
+      "move_snap(0.000000001, -1)",
+      "return distance_to_object(all)",
+  };
+  for (const char* program : programs) {
+    t->SetPosition(10, 10);
+    t->SetImageXScale(1);
+    t->SetImageAngle(0);
+    Outcome o = RunFor(t, wall, program);
+    EXPECT_TRUE(o.compiled && o.ran) << program << ": " << o.error;
+  }
+  // NaN coordinates and positions give answers, whatever they are.
+  const double nan = std::nan("");
+  EXPECT_FALSE(CollidesPoint(*t, nan, 5, true));
+  CollidesLine(*t, nan, nan, 14, 14, true);
+  t->SetPosition(nan, 10);
+  CollidesInstance(*t, *wall, true);
+  MoveContact(*t, 0, 10, true);
+  MoveBounce(*t, true, true);
 }
 
 }  // namespace
