@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "functions/Support_Random.h"
+#include "motion/Motion_BoxIndex.h"
 #include "motion/Motion_Collision.h"
 #include "motion/Motion_Shape.h"
 #include "resources/Object_Main.h"
@@ -245,6 +246,14 @@ void CollisionPhase() {
   // over them starts, so that instances made by the events are visited
   // only by loops that start later. The lists are looked up again after
   // every event, which may rebuild them.
+  //
+  // Long lists of B are searched through a grid of their boxes, which only
+  // narrows the walk: B is still taken in list order and its box compared
+  // as before. An event that changes any box or remakes the lists makes
+  // the grid be built again before it is asked once more.
+  constexpr size_t kIndexFrom = 32;
+  CBoxIndex index;
+  std::vector<uint32_t> candidates;
   const size_t pairCount = CollisionPairs().size();
   for (size_t p = 0; p < pairCount && p < CollisionPairs().size(); ++p) {
     const CollisionPair pair = CollisionPairs()[p];
@@ -254,29 +263,34 @@ void CollisionPhase() {
       if (ka >= listA.size()) break;
       CInstance* a = listA[ka];
       if (a->marked_deleted) continue;
-      // Until an event runs, nothing moves and no list changes: the list and
-      // A's box are kept in locals, so that most instances cost four
-      // comparisons.
-      const std::vector<CInstance*>& listB = g_Room->ExactlyOf(pair.other);
-      const size_t countB = listB.size();
-      CInstance* const* bs = listB.data();
-      size_t sizeB = countB;
+      const std::vector<CInstance*>* listB = &g_Room->ExactlyOf(pair.other);
+      const size_t countB = listB->size();
       RRect boxA = BoxOf(*a);
-      for (size_t kb = 0; kb < countB && kb < sizeB; ++kb) {
-        // The instances lie apart in memory: the boxes a few ahead are asked
-        // for early.
-        if (kb + 8 < sizeB) __builtin_prefetch(&bs[kb + 8]->bbox_left);
-        const CInstance& b = *bs[kb];
+      const bool indexed = countB >= kIndexFrom;
+      // The positions to look at next: the grid's candidates, then every
+      // position the grid does not cover.
+      size_t next = 0, tail = 0;
+      auto collect = [&](size_t from) {
+        if (!index.ValidFor(*listB, g_Room->ListGeneration())) index.Build(*listB, g_Room->ListGeneration());
+        index.Query(boxA, from, candidates);
+        next = 0;
+        tail = std::max(from, index.Size());
+      };
+      if (indexed) collect(0);
+      for (size_t kb = 0;; ++kb) {
+        if (indexed) kb = next < candidates.size() ? candidates[next++] : tail++;
+        if (kb >= countB || kb >= listB->size()) break;
+        const CInstance& b = *(*listB)[kb];
         if (b.bbox_right < boxA.left || b.bbox_left > boxA.right || b.bbox_bottom < boxA.top ||
             b.bbox_top > boxA.bottom)
           continue;
         if (!CollidesInstance(*a, b, true)) continue;
-        HandleCollision(*a, *bs[kb]);
+        const uint64_t epoch = g_BoxEpoch, generation = g_Room->ListGeneration();
+        HandleCollision(*a, *(*listB)[kb]);
         if (a->marked_deleted) break;
-        const std::vector<CInstance*>& now = g_Room->ExactlyOf(pair.other);
-        bs = now.data();
-        sizeB = now.size();
+        listB = &g_Room->ExactlyOf(pair.other);
         boxA = BoxOf(*a);
+        if (indexed && (epoch != g_BoxEpoch || generation != g_Room->ListGeneration())) collect(kb + 1);
       }
     }
   }

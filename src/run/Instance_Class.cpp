@@ -31,6 +31,8 @@ int32_t Round(double v) { return RoundToInt32(v); }
 
 }  // namespace
 
+uint64_t g_BoxEpoch = 0;
+
 CInstance::CInstance(int32_t instanceId, int32_t objectIndex, double px, double py)
     : id(instanceId), x(px), y(py), xstart(px), ystart(py), xprevious(px), yprevious(py) {
   object_index = objectIndex;
@@ -167,6 +169,7 @@ double CInstance::SpriteYOffset() const {
 }
 
 void CInstance::ComputeBoundingBox() {
+  ++g_BoxEpoch;
   const CSprite* sprite = g_Sprites.Get(CollisionSprite());
   if (!sprite) {
     bbox_left = bbox_top = bbox_right = bbox_bottom = kNoBox;
@@ -272,6 +275,7 @@ void CInstance::Read(CStream& s) {
                     &gravity_direction, &gravity, &hspeed, &vspeed})
     *v = ReadReal(s);
   for (int32_t* v : {&bbox_left, &bbox_right, &bbox_top, &bbox_bottom}) *v = ReadInt(s);
+  ++g_BoxEpoch;
   visible = ReadBool(s);
   solid = ReadBool(s);
   persistent = ReadBool(s);

@@ -18,6 +18,10 @@ constexpr int32_t kAlarmCount = 12;
 // The box of an instance without a collision sprite: far outside any room.
 constexpr int32_t kNoBox = -100000;
 
+// Counts every change of any instance's bounding box, so that what was
+// worked out from the boxes can tell whether it is still true.
+extern uint64_t g_BoxEpoch;
+
 class CInstance {
 public:
   CInstance() = default;

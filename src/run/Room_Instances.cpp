@@ -14,6 +14,16 @@ CRoomInstances& NoRoomInstances() {
 
 CRoomInstances* g_Room = &NoRoomInstances();
 
+namespace {
+
+// Generations are unique across rooms.
+uint64_t NextGeneration() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
+}  // namespace
+
 CRoomInstances::CRoomInstances() = default;
 CRoomInstances::~CRoomInstances() = default;
 
@@ -97,12 +107,14 @@ void CRoomInstances::SortByDepth() {
 }
 
 void CRoomInstances::RebuildLists() {
+  generation_ = NextGeneration();
   byObject_.assign(static_cast<size_t>(g_Objects.Count()), {});
   byAncestor_.assign(static_cast<size_t>(g_Objects.Count()), {});
   for (CInstance* i : active) AddToLists(i);
 }
 
 void CRoomInstances::SetObjectLists(std::vector<std::vector<CInstance*>> lists) {
+  generation_ = NextGeneration();
   byObject_ = lists;
   byAncestor_ = std::move(lists);
 }
@@ -131,6 +143,7 @@ void CRoomInstances::CopyFrom(const CRoomInstances& other) {
 }
 
 void CRoomInstances::Clear() {
+  generation_ = NextGeneration();
   active.clear();
   inactive.clear();
   byObject_.clear();

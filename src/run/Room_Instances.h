@@ -44,6 +44,9 @@ public:
   void SortByDepth();
   // The per-object and per-ancestor lists from the active array.
   void RebuildLists();
+  // Changes each time the lists are made anew (not when appended to), so
+  // that positions remembered in them can tell whether they still hold.
+  uint64_t ListGeneration() const { return generation_; }
   // Sets the lists as given (tests that build rooms by hand).
   void SetObjectLists(std::vector<std::vector<CInstance*>> lists);
 
@@ -67,6 +70,7 @@ private:
   std::vector<std::vector<CInstance*>> byObject_;
   std::vector<std::vector<CInstance*>> byAncestor_;
   size_t remembered_[2] = {0, 0};
+  uint64_t generation_ = 0;
 };
 
 // The instances of the current room as code and events reach them; an

@@ -182,6 +182,38 @@ TEST_F(CollisionTest, MutualEventsRunTwiceForOneMeetingInPairOrder) {
   EXPECT_EQ(Log(), want);
 }
 
+TEST_F(CollisionTest, ACrowdMeetsInTheOrderOfAWalkOverEveryPair) {
+  // Enough instances for the phase to search through a grid of boxes, and
+  // events that move the other instance away, so that the grid goes stale
+  // in the middle of the walk. The order of meetings must be that of the
+  // plain walk, which the test works out on its own.
+  int32_t block = AddBlock(8, 8);
+  int32_t mover = AddObject(block), target = AddObject(block);
+  On(mover, EV_COLLISION, target, "test_log(1); if (other.x < 150) other.x += 9;");
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>((seed >> 8) % n);
+  };
+  std::vector<CInstance*> movers, targets;
+  for (int i = 0; i < 100; ++i) movers.push_back(Place(mover, next(160), next(160)));
+  for (int i = 0; i < 100; ++i) targets.push_back(Place(target, next(160), next(160)));
+
+  std::vector<LogEntry> want;
+  std::vector<std::pair<double, double>> at;
+  for (CInstance* t : targets) at.emplace_back(t->x, t->y);
+  for (CInstance* m : movers)
+    for (size_t k = 0; k < targets.size(); ++k) {
+      // 8 x 8 boxes meet when their corners lie within 7 pixels.
+      if (std::abs(m->x - at[k].first) > 7 || std::abs(m->y - at[k].second) > 7) continue;
+      want.push_back({m->id, targets[k]->id, 1});
+      if (at[k].first < 150) at[k].first += 9;
+    }
+  ASSERT_GT(want.size(), 10u);
+  CollisionPhase();
+  EXPECT_EQ(Log(), want);
+}
+
 TEST_F(CollisionTest, TheOtherObjectsAncestorServesAndEventNumberIsItsOwn) {
   int32_t block = AddBlock(8, 8);
   int32_t parent = AddObject(block);
