@@ -131,6 +131,7 @@ void RegisterBuiltinVariables() {
   RegisterBuiltinVariable("room_caption", run_vars::GetRoomCaption, run_vars::SetRoomCaption);
   RegisterBuiltinVariable("room_speed", run_vars::GetRoomSpeed, run_vars::SetRoomSpeed);
   RegisterBuiltinVariable("room_persistent", run_vars::GetRoomPersistent, run_vars::SetRoomPersistent);
+  RegisterBuiltinVariable("keyboard_lastkey", run_vars::GetKeyboardLastKey, run_vars::SetKeyboardLastKey);
   RegisterBuiltinVariable("cursor_sprite", run_vars::GetCursorSprite, run_vars::SetCursorSprite);
   RegisterBuiltinVariable("fps", run_vars::GetFps, nullptr);
   RegisterBuiltinVariable("current_time", GetCurrentTime, nullptr);

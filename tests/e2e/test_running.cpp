@@ -117,3 +117,13 @@ TEST(Running, APersistentRoomKeepsItsInstancesUntilItIsNoLongerPersistent) {
             "room start a\n"
             "counter room end\n");
 }
+
+TEST(Running, F5SavesF6LoadsAndEscapeEnds) {
+  Scratch s;
+  RunResult r = Play(s, "save_keys", 20);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // No room start after the load; Escape ends the game with its events.
+  EXPECT_EQ(r.out, "room start\nrestored\ngame end\n");
+  EXPECT_TRUE(fs::exists(s / "_save505.sav"));
+}
