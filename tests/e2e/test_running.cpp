@@ -127,3 +127,20 @@ TEST(Running, F5SavesF6LoadsAndEscapeEnds) {
   EXPECT_EQ(r.out, "room start\nrestored\ngame end\n");
   EXPECT_TRUE(fs::exists(s / "_save505.sav"));
 }
+
+TEST(Running, ABallBouncesBetweenSolidWallsAndMutualCollisionsRunTwice) {
+  Scratch s;
+  RunResult r = Play(s, "bounce", 8);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Two balls that meet run both collision events twice a step: once as
+  // (A, B) and once as (B, A).
+  const std::string meeting =
+      "ball 100002 meets 100003\nball 100003 meets 100002\nball 100003 meets 100002\nball 100002 meets 100003\n";
+  // The first ball runs from 20 at 6 a step between walls at 0 and 40; at
+  // a wall it goes back to where it was and leaves with its new speed.
+  std::string want;
+  for (const char* step : {"26", "32", "bounce\n26", "20", "14", "8", "bounce\n14", "20"})
+    want += meeting + step + "\n";
+  EXPECT_EQ(r.out, want);
+}
