@@ -139,8 +139,9 @@ TEST(Running, ABallBouncesBetweenSolidWallsAndMutualCollisionsRunTwice) {
       "ball 100002 meets 100003\nball 100003 meets 100002\nball 100003 meets 100002\nball 100002 meets 100003\n";
   // The first ball runs from 20 at 6 a step between walls at 0 and 40; at
   // a wall it goes back to where it was and leaves with its new speed.
+  // The pair (ball, wall) comes before (ball, ball).
   std::string want;
-  for (const char* step : {"26", "32", "bounce\n26", "20", "14", "8", "bounce\n14", "20"})
-    want += meeting + step + "\n";
+  for (const char* step : {"26", "32", "*26", "20", "14", "8", "*14", "20"})
+    want += step[0] == '*' ? "bounce\n" + meeting + (step + 1) + "\n" : meeting + step + "\n";
   EXPECT_EQ(r.out, want);
 }
