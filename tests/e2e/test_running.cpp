@@ -145,3 +145,19 @@ TEST(Running, ABallBouncesBetweenSolidWallsAndMutualCollisionsRunTwice) {
     want += step[0] == '*' ? "bounce\n" + meeting + (step + 1) + "\n" : meeting + step + "\n";
   EXPECT_EQ(r.out, want);
 }
+
+TEST(Running, ARestartStartsOverWithNewIdsAndTheHealthItHad) {
+  Scratch s;
+  RunResult r = Play(s, "restart", 3);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Score and lives start again; health keeps its value; the id counter
+  // goes on; data structures outlive the restart.
+  EXPECT_EQ(r.out,
+            "spawn 100002\n"
+            "game start, score 0, lives -1, health 100\n"
+            "game end\n"
+            "spawn 100003\n"
+            "game start, score 0, lives -1, health 50\n"
+            "game end\n");
+}
