@@ -14,6 +14,6 @@
 // Enters the ds_ functions into the function table.
 void RegisterDataStructureFunctions();
 
-// The structures belong to one game: a game that ends or restarts must
-// call ClearDataStructures(), which destroys them all and puts the
-// precision back to its start.
+// The structures live as long as the program: a restart keeps them and
+// saved games do not hold them. ClearDataStructures() destroys them all
+// and puts the precision back to its start.
