@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class CInstance;
-class RValue;
+struct RValue;
 
 namespace run_vars {
 
