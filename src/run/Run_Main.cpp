@@ -10,6 +10,7 @@
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "functions/Support_Random.h"
+#include "graphics/Room_Draw.h"
 #include "platform/Platform_UI.h"
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
@@ -182,10 +183,7 @@ void RunStep() {
   DispatchEvent(EV_STEP, kStepEnd);
   if (Pending()) return;
   g_Room->RemoveMarked();
-  if (g_AutomaticDraw) {
-    g_Room->SortByDepth();
-    hooks::DrawRoom();
-  }
+  if (g_AutomaticDraw) DrawRoom();
   if (g_CurrentRoom) g_CurrentRoom->ScrollLayers();
   Animate();
   ++g_CursorCounter;
@@ -275,8 +273,7 @@ void EnterRoom(int32_t index, bool gameStart) {
   }
   PerformForAll(EV_OTHER, kEventRoomStart);
   if (!Pending() && g_AutomaticDraw) {
-    g_Room->SortByDepth();
-    hooks::DrawRoom();
+    DrawRoom();
     PresentFrame();
   }
 }

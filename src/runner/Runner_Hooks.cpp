@@ -22,7 +22,6 @@ void InstallInputHandlers() {}
 
 bool WindowIsActive() { return true; }
 void ToggleFullScreen() {}
-void DrawRoom() {}
 void PresentFrame(int32_t) {}
 void BeginFrame() {}
 

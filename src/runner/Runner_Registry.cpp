@@ -6,6 +6,7 @@
 #include "functions/Function_Data_Structures.h"
 #include "functions/Function_Math.h"
 #include "functions/Function_String.h"
+#include "graphics/Room_Draw.h"
 #include "motion/Motion_Main.h"
 #include "run/Event_Main.h"
 #include "run/Instance_Main.h"
@@ -24,5 +25,6 @@ void RegisterBuiltins() {
   RegisterEventFunctions();
   RegisterInstanceFunctions();
   RegisterRunFunctions();
+  RegisterRoomDrawFunctions();
   RegisterMotionFunctions();
 }
