@@ -13,6 +13,7 @@
 #include "code/Variable_Main.h"
 #include "platform/Platform_File.h"
 #include "run/Instance_Class.h"
+#include "run/Input_State.h"
 #include "run/Instance_Variables.h"
 #include "run/Run_Variables.h"
 #include "run/Run_Global.h"
@@ -131,7 +132,7 @@ void RegisterBuiltinVariables() {
   RegisterBuiltinVariable("room_caption", run_vars::GetRoomCaption, run_vars::SetRoomCaption);
   RegisterBuiltinVariable("room_speed", run_vars::GetRoomSpeed, run_vars::SetRoomSpeed);
   RegisterBuiltinVariable("room_persistent", run_vars::GetRoomPersistent, run_vars::SetRoomPersistent);
-  RegisterBuiltinVariable("keyboard_lastkey", run_vars::GetKeyboardLastKey, run_vars::SetKeyboardLastKey);
+  RegisterInputVariables();  // mouse_x to keyboard_string
   RegisterBuiltinVariable("cursor_sprite", run_vars::GetCursorSprite, run_vars::SetCursorSprite);
   RegisterBuiltinVariable("fps", run_vars::GetFps, nullptr);
   RegisterBuiltinVariable("current_time", GetCurrentTime, nullptr);

@@ -13,7 +13,9 @@
 #include "platform/Platform_UI.h"
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
+#include "platform/Platform_Input.h"
 #include "run/Event_Main.h"
+#include "run/Input_State.h"
 #include "run/Instance_Class.h"
 #include "run/Instance_Main.h"
 #include "run/Run_Global.h"
@@ -103,15 +105,15 @@ void PresentFrame() {
 
 // The special keys, at most one a step; the key that fires is used up.
 void SpecialKeys() {
-  const int32_t key = g_KeyboardLastKey;
+  const int32_t key = g_Input.keyboardLastKey;
   if (key == 27 && g_Settings.escEndsGame) {
-    g_KeyboardLastKey = 0;
+    g_Input.keyboardLastKey = 0;
     g_PendingChange = kPendingEnd;
   } else if (key == 115 && g_Settings.f4SwitchesScreen) {
-    g_KeyboardLastKey = 0;
+    g_Input.keyboardLastKey = 0;
     hooks::ToggleFullScreen();
   } else if ((key == 116 || key == 117) && g_Settings.f5SavesF6Loads) {
-    g_KeyboardLastKey = 0;
+    g_Input.keyboardLastKey = 0;
     const std::string file = "_save" + std::to_string(g_Game.gameId) + ".sav";
     if (key == 116)
       SaveGame(file);
@@ -171,7 +173,12 @@ void RunStep() {
   if (Pending()) return;
   Alarms();
   if (Pending()) return;
-  // Keyboard, joystick and mouse events come with the input subsystem.
+  KeyboardEvents();
+  if (Pending()) return;
+  JoystickEvents();
+  if (Pending()) return;
+  MouseEvents();
+  if (Pending()) return;
   DispatchEvent(EV_STEP, kStepNormal);
   if (Pending()) return;
   MotionPhase();
@@ -318,10 +325,12 @@ void RunGameLoop() {
     int64_t second = schedule;
     int32_t counted = 0;
     g_Fps = 0;
+    platform::BeginInputReplay();
     platform::UI().ProcessMessages();
     while (g_Running && !g_Paused) {
       try {
         RunStep();
+        platform::InputStepDone();
         if (g_Limits.steps && ++g_StepsRun >= *g_Limits.steps) g_PendingChange = kPendingEnd;
         const int64_t now = g_Clock.Now();
         if (now < schedule) schedule = now;

@@ -18,8 +18,6 @@ void ReleaseSoundSample(int32_t) {}
 bool PrepareDisplay() { return true; }
 void ReleaseDevice() {}
 
-void InstallInputHandlers() {}
-
 bool WindowIsActive() { return true; }
 void ToggleFullScreen() {}
 void DrawRoom() {}

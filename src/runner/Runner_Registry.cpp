@@ -8,6 +8,7 @@
 #include "functions/Function_String.h"
 #include "motion/Motion_Main.h"
 #include "run/Event_Main.h"
+#include "run/Input_State.h"
 #include "run/Instance_Main.h"
 #include "run/Run_Main.h"
 
@@ -25,4 +26,5 @@ void RegisterBuiltins() {
   RegisterInstanceFunctions();
   RegisterRunFunctions();
   RegisterMotionFunctions();
+  RegisterInputFunctions();
 }
