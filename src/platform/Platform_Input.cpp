@@ -212,7 +212,7 @@ void OpenJoysticks() {
 
 // SDL answers joysticks only once the game window's back-end is up.
 SDL_Joystick* SDLJoystick(int index) {
-  if (!g_sdlInputReady || index < 0 || index > 1) return nullptr;
+  if (!g_sdlInputReady || index < 0 || index > 1 || !SDL_WasInit(SDL_INIT_JOYSTICK)) return nullptr;
   SDL_Joystick* j = g_joysticks[static_cast<size_t>(index)];
   return j && SDL_JoystickGetAttached(j) ? j : nullptr;
 }

@@ -329,8 +329,13 @@ void RunGameLoop() {
     platform::UI().ProcessMessages();
     while (g_Running && !g_Paused) {
       try {
-        RunStep();
-        platform::InputStepDone();
+        {
+          // The replay counts the step even when it is abandoned.
+          struct CountStep {
+            ~CountStep() { platform::InputStepDone(); }
+          } countStep;
+          RunStep();
+        }
         if (g_Limits.steps && ++g_StepsRun >= *g_Limits.steps) g_PendingChange = kPendingEnd;
         const int64_t now = g_Clock.Now();
         if (now < schedule) schedule = now;

@@ -6,6 +6,7 @@
 #include "lang_util.h"
 #include "platform/Platform_Input.h"
 #include "run/Input_State.h"
+#include "runner/Runner_Options.h"
 
 using namespace lang_test;
 
@@ -427,4 +428,57 @@ TEST_F(InputTest, JoystickPositionsAndDirections) {
     platform::PumpInput();
     EXPECT_EQ(Num("return joystick_direction(0);"), c.want) << c.x << "," << c.y;
   }
+}
+
+TEST(InputReplay, TheRunnerTakesAReplayFile) {
+  RunnerOptions out;
+  EXPECT_EQ(ParseRunnerOptions({"--input", "keys.txt", "game"}, out), ParseResult::Run);
+  EXPECT_EQ(out.inputFile, "keys.txt");
+  ::testing::internal::CaptureStderr();
+  RunnerOptions none;
+  EXPECT_EQ(ParseRunnerOptions({"--input"}, none), ParseResult::ExitUsageError);
+  EXPECT_EQ(ParseRunnerOptions({"--input", ""}, none), ParseResult::ExitUsageError);
+  ::testing::internal::GetCapturedStderr();
+  ::testing::internal::CaptureStdout();
+  ParseRunnerOptions({"--help"}, none);
+  const std::string help = ::testing::internal::GetCapturedStdout();
+  for (const char* word : {"--input FILE", "key down VK", "mouse X Y", "button down B", "wheel up", "close"})
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+}
+
+TEST_F(InputTest, SDLEventsReachTheState) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  std::vector<SDL_Event> events(7);
+  events[0].type = SDL_KEYDOWN;
+  events[0].key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+  events[0].key.keysym.sym = SDLK_LSHIFT;
+  events[1].type = SDL_KEYDOWN;
+  events[1].key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+  events[1].key.keysym.sym = SDLK_BACKSPACE;
+  events[2].type = SDL_TEXTINPUT;
+  std::snprintf(events[2].text.text, sizeof events[2].text.text, "x\xC3\xA9");
+  events[3].type = SDL_MOUSEMOTION;
+  events[3].motion.x = 12;
+  events[3].motion.y = 34;
+  events[4].type = SDL_MOUSEBUTTONDOWN;
+  events[4].button.button = SDL_BUTTON_RIGHT;
+  events[5].type = SDL_MOUSEWHEEL;
+  events[5].wheel.y = -1;
+  events[6].type = SDL_QUIT;
+  for (SDL_Event& e : events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  platform::PumpSDLInput();
+  // Shift arrives as the generic key; the direct state knows which one.
+  EXPECT_TRUE(g_Input.keyHeld[16] && g_Input.keyPressed[8]);
+  EXPECT_EQ(Num("return keyboard_check_direct(vk_lshift) * 10 + keyboard_check_direct(vk_rshift);"), 10);
+  // Backspace types its character too (nothing to delete yet).
+  EXPECT_EQ(g_Input.keyboardString, "x\xE9");
+  EXPECT_EQ(g_Input.keyboardLastKey, 8);
+  EXPECT_EQ(g_Input.windowX, 12);
+  EXPECT_EQ(g_Input.windowY, 34);
+  EXPECT_TRUE(g_Input.mouseHeld[2] && g_Input.mousePressed[2]);
+  EXPECT_TRUE(g_Input.wheelDown && !g_Input.wheelUp);
+  EXPECT_TRUE(g_Input.keyHeld[27]) << "the quit request holds Escape";
+  SDL_Quit();
 }
