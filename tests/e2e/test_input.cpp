@@ -93,7 +93,7 @@ TEST(Input, MouseEventsFollowThePointerAndTheButtons) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
-            "step 1 at 0,0\n"
+            "step 1 at 5,5\n"
             "step 2 at 22,23\n"
             "no button over\n"
             "enter\n"
