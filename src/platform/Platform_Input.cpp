@@ -146,7 +146,7 @@ bool ParseLine(const std::string& line, std::vector<ReplayMessage>& out) {
     // The rest of the line after the word, spaces kept.
     const size_t at = line.find("text") + 5;
     std::string typed = TextToAnsi(line.substr(std::min(at, line.size())));
-    while (!typed.empty() && (typed.back() == '\r' || typed.back() == ' ' || typed.back() == '\t')) typed.pop_back();
+    while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\t')) typed.pop_back();
     m.kind = ReplayMessage::Char;
     for (char ch : typed) {
       m.a = static_cast<uint8_t>(ch);
@@ -342,6 +342,7 @@ bool CInputReplay::Parse(std::string_view text, CInputReplay& out, std::string& 
   std::istringstream in{std::string(text)};
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // a file written on Windows
     if (!ParseLine(line, messages)) {
       error = "line " + std::to_string(number) + " is not an input message: " + line;
       return false;

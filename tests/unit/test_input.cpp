@@ -119,7 +119,7 @@ TEST(InputReplay, LinesBecomeMessages) {
   std::string error;
   ASSERT_TRUE(platform::CInputReplay::Parse("# a comment\n"
                                             "\n"
-                                            "3 key down 37\n"
+                                            "3 key down 37\r\n"
                                             "1 key up a\n"
                                             "2 char 65\n"
                                             "2 text hi there\r\n"
