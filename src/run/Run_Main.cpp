@@ -106,7 +106,12 @@ void PresentFrame() {
 // The special keys, at most one a step; the key that fires is used up.
 void SpecialKeys() {
   const int32_t key = g_Input.keyboardLastKey;
-  if (key == 27 && g_Settings.escEndsGame) {
+  if (key == 112 && g_Settings.f1ShowsInfo) {
+    // What was typed while the window was up is not the game's.
+    g_Input.keyboardLastKey = 0;
+    hooks::ShowGameInformation();
+    ClearInputState();
+  } else if (key == 27 && g_Settings.escEndsGame) {
     g_Input.keyboardLastKey = 0;
     g_PendingChange = kPendingEnd;
   } else if (key == 115 && g_Settings.f4SwitchesScreen) {

@@ -26,6 +26,8 @@ void BeginFrame() {}
 
 void ShowDebugWindow() {}
 
+void ShowGameInformation() {}
+
 }  // namespace hooks
 
 // Textures belong to the graphics device, which this version of the runner

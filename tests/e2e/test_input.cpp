@@ -21,7 +21,7 @@ RunResult PlayWithInput(const Scratch& s, const std::string& name, int steps) {
 
 TEST(Input, KeysRaiseTheirEventsInTheirSteps) {
   Scratch s;
-  RunResult r = PlayWithInput(s, "input_keys", 12);
+  RunResult r = PlayWithInput(s, "input_keys", 13);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
@@ -84,7 +84,11 @@ TEST(Input, KeysRaiseTheirEventsInTheirSteps) {
             "any press\n"
             "joystick left\n"
             "glob left pressed\n"
-            "key 32 held escape 0 string \"hell\"\n");
+            "key 32 held escape 0 string \"hell\"\n"
+            // F1 clears all input; the joystick is polled and still pushed.
+            "step 13\n"
+            "joystick left\n"
+            "key 0 held escape 0 string \"\"\n");
 }
 
 TEST(Input, MouseEventsFollowThePointerAndTheButtons) {
