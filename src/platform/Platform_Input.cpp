@@ -358,7 +358,7 @@ bool CInputReplay::Parse(std::string_view text, CInputReplay& out, std::string& 
 bool CInputReplay::Load(const std::string& path, CInputReplay& out, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = "cannot read " + path;
+    error = "cannot be read";
     return false;
   }
   std::ostringstream text;
