@@ -196,6 +196,7 @@ bool ParseLine(const std::string& line, std::vector<ReplayMessage>& out) {
 // ---- SDL ----
 
 bool g_sdlInputReady = false;
+bool g_joystickInitFailed = false;
 std::array<SDL_Joystick*, 2> g_joysticks{};
 
 void OpenJoysticks() {
@@ -517,7 +518,14 @@ void PumpSDLInput() {
   if (!g_sdlInputReady) {
     g_sdlInputReady = true;
     g_numLock = (SDL_GetModState() & KMOD_NUM) != 0;
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) OpenJoysticks();
+  }
+  // Once per start of SDL: the handles of an earlier one are gone.
+  if (!SDL_WasInit(SDL_INIT_JOYSTICK) && !g_joystickInitFailed) {
+    g_joysticks.fill(nullptr);
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0)
+      OpenJoysticks();
+    else
+      g_joystickInitFailed = true;
   }
   // Closing the window: the window events stay on the queue for the rest
   // of the back-end, so look without taking them.

@@ -482,3 +482,32 @@ TEST_F(InputTest, SDLEventsReachTheState) {
   EXPECT_TRUE(g_Input.keyHeld[27]) << "the quit request holds Escape";
   SDL_Quit();
 }
+
+TEST_F(InputTest, SDLJoysticksArePolled) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  platform::PumpSDLInput();
+  ASSERT_TRUE(SDL_WasInit(SDL_INIT_JOYSTICK));
+  EXPECT_EQ(Num("return joystick_exists(1);"), 0);
+  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 1);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(device);
+  ASSERT_NE(stick, nullptr) << SDL_GetError();
+  SDL_JoystickSetVirtualAxis(stick, 0, 32767);
+  SDL_JoystickSetVirtualAxis(stick, 1, -32768);
+  SDL_JoystickSetVirtualButton(stick, 2, SDL_PRESSED);
+  SDL_JoystickSetVirtualHat(stick, 0, SDL_HAT_LEFT);
+  SDL_PumpEvents();
+  platform::PumpSDLInput();
+  EXPECT_EQ(Num("return joystick_exists(1) * 10 + joystick_exists(2);"), 10);
+  EXPECT_EQ(Num("return joystick_direction(1);"), 105);
+  EXPECT_EQ(Num("return joystick_ypos(1);"), -1);
+  EXPECT_EQ(Num("return joystick_check_button(1, 3) * 10 + joystick_check_button(1, 1);"), 10);
+  EXPECT_EQ(Num("return joystick_pov(1);"), 270);
+  EXPECT_EQ(Num("return joystick_axes(1) * 100 + joystick_buttons(1) * 10 + joystick_has_pov(1);"), 241);
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(device);
+  SDL_PumpEvents();
+  platform::PumpSDLInput();
+  EXPECT_EQ(Num("return joystick_exists(1) + joystick_axes(1);"), 0);
+  SDL_Quit();
+}
