@@ -11,9 +11,10 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Variable_Main.h"
-#include "platform/Platform_File.h"
-#include "run/Instance_Class.h"
 #include "graphics/Room_Variables.h"
+#include "platform/Platform_File.h"
+#include "run/Input_State.h"
+#include "run/Instance_Class.h"
 #include "run/Instance_Variables.h"
 #include "run/Run_Variables.h"
 #include "run/Run_Global.h"
@@ -133,7 +134,7 @@ void RegisterBuiltinVariables() {
   RegisterBuiltinVariable("room_speed", run_vars::GetRoomSpeed, run_vars::SetRoomSpeed);
   RegisterBuiltinVariable("room_persistent", run_vars::GetRoomPersistent, run_vars::SetRoomPersistent);
   RegisterRoomVariables();
-  RegisterBuiltinVariable("keyboard_lastkey", run_vars::GetKeyboardLastKey, run_vars::SetKeyboardLastKey);
+  RegisterInputVariables();  // mouse_x to keyboard_string
   RegisterBuiltinVariable("cursor_sprite", run_vars::GetCursorSprite, run_vars::SetCursorSprite);
   RegisterCaptionVariables();
   RegisterBuiltinVariable("fps", run_vars::GetFps, nullptr);

@@ -18,14 +18,14 @@ void ReleaseSoundSample(int32_t) {}
 bool PrepareDisplay() { return true; }
 void ReleaseDevice() {}
 
-void InstallInputHandlers() {}
-
 bool WindowIsActive() { return true; }
 void ToggleFullScreen() {}
 void PresentFrame(int32_t) {}
 void BeginFrame() {}
 
 void ShowDebugWindow() {}
+
+void ShowGameInformation() {}
 
 }  // namespace hooks
 

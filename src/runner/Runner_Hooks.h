@@ -46,4 +46,7 @@ void BeginFrame();
 // The debug window of games built in debug mode.
 void ShowDebugWindow();
 
+// The game information window that F1 opens; modal until closed.
+void ShowGameInformation();
+
 }  // namespace hooks

@@ -9,6 +9,7 @@
 #include "graphics/Room_Draw.h"
 #include "motion/Motion_Main.h"
 #include "run/Event_Main.h"
+#include "run/Input_State.h"
 #include "run/Instance_Main.h"
 #include "run/Run_Main.h"
 
@@ -27,4 +28,5 @@ void RegisterBuiltins() {
   RegisterRunFunctions();
   RegisterRoomDrawFunctions();
   RegisterMotionFunctions();
+  RegisterInputFunctions();
 }
