@@ -10,6 +10,8 @@
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "functions/Support_Random.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Window.h"
 #include "platform/Platform_UI.h"
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
@@ -96,8 +98,8 @@ CRoom* RuntimeRoom(int32_t index) {
 bool Pending() { return g_PendingChange != kPendingNone; }
 
 void PresentFrame() {
-  hooks::PresentFrame(g_TransitionKind);
-  hooks::BeginFrame();
+  ::PresentFrame(g_TransitionKind);
+  BeginFrame();
   g_TransitionKind = 0;
 }
 
@@ -109,7 +111,7 @@ void SpecialKeys() {
     g_PendingChange = kPendingEnd;
   } else if (key == 115 && g_Settings.f4SwitchesScreen) {
     g_KeyboardLastKey = 0;
-    hooks::ToggleFullScreen();
+    WindowSetFullScreen(!g_Window.fullScreen);
   } else if ((key == 116 || key == 117) && g_Settings.f5SavesF6Loads) {
     g_KeyboardLastKey = 0;
     const std::string file = "_save" + std::to_string(g_Game.gameId) + ".sav";
@@ -158,7 +160,7 @@ void SetCurrentRoom(int32_t index, CRoom* room) {
 }
 
 void RunStep() {
-  if (g_Settings.freezeWhenInactive && !hooks::WindowIsActive()) return;
+  if (g_Settings.freezeWhenInactive && !WindowIsActive()) return;
   SpecialKeys();
   for (CInstance* i : g_Room->active) {
     i->xprevious = i->x;
@@ -312,6 +314,8 @@ void RunGameLoop() {
   g_StepsRun = 0;
   // A run limited to no steps at all ends as soon as the game has started.
   if (g_Limits.steps && *g_Limits.steps <= 0) g_PendingChange = kPendingEnd;
+  // Fast runs never wait for the display either.
+  SetPresentsWait(!g_Limits.fast);
   if (HandlePendingChange()) {
     g_Clock.Start();
     int64_t schedule = g_Clock.Now();
@@ -338,6 +342,7 @@ void RunGameLoop() {
         }
         ++counted;
         if (!Pending() && g_AutomaticDraw) PresentFrame();
+        TakeScreenshots(g_StepsRun);
         if (!HandlePendingChange()) break;
         platform::UI().ProcessMessages();
       } catch (...) {

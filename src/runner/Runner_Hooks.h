@@ -27,22 +27,13 @@ void SetSoundVolume(int32_t sample, double volume);
 void SetSoundPan(int32_t sample, double pan);
 void ReleaseSoundSample(int32_t sample);
 
-// Graphics: the display mode, the game window, the device and the textures.
-bool PrepareDisplay();
-void ReleaseDevice();
-
 // Input: the game window's keyboard and mouse handlers.
 void InstallInputHandlers();
 
-// The game window and drawing: whether the window is the active one,
-// switching between window and full screen, drawing the room into the
-// back buffer and showing it with a transition. Until the device exists
-// the window counts as active and nothing is drawn.
-bool WindowIsActive();
-void ToggleFullScreen();
+// Drawing the room into the back buffer. Until the room drawing exists
+// this adapts the region to the room, publishes the views for the mouse
+// mapping and clears to the room's background colour.
 void DrawRoom();
-void PresentFrame(int32_t transition);
-void BeginFrame();
 
 // The debug window of games built in debug mode.
 void ShowDebugWindow();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RunnerOptions {
@@ -15,6 +16,8 @@ struct RunnerOptions {
   std::optional<uint32_t> seed;    // fixed seed of the random generator
   std::string answersFile;         // answers to the dialogs of a headless run
   std::string runCodeFile;         // run this program text instead of the game
+  // Pictures of the window saved after the given steps (PNG files).
+  std::vector<std::pair<int64_t, std::string>> screenshots;
 };
 
 // The options of this run; set once by the program entry.

@@ -6,6 +6,7 @@
 #include "functions/Function_Data_Structures.h"
 #include "functions/Function_Math.h"
 #include "functions/Function_String.h"
+#include "graphics/Function_Graphics.h"
 #include "motion/Motion_Main.h"
 #include "run/Event_Main.h"
 #include "run/Instance_Main.h"
@@ -25,4 +26,5 @@ void RegisterBuiltins() {
   RegisterInstanceFunctions();
   RegisterRunFunctions();
   RegisterMotionFunctions();
+  RegisterGraphicsFunctions();
 }
