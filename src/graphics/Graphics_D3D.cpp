@@ -28,6 +28,7 @@ int32_t g_DrawingWidth = 640;
 int32_t g_DrawingHeight = 480;
 bool g_Synchronization = false;
 bool g_PresentsWait = true;
+RViewState g_ViewState;
 
 constexpr const char* kBadColorMode =
     "This program requires 16-bit (High Color) or 32-bit (Full Color) mode. Please change this in your display "
@@ -133,11 +134,28 @@ void SetDrawingSize(int32_t width, int32_t height) {
 }
 
 void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
-  if (g_Device) g_Device->SetViewport({x, y, width, height});
+  if (!g_Device) return;
+  g_ViewState.viewport[0] = x;
+  g_ViewState.viewport[1] = y;
+  g_ViewState.viewport[2] = width;
+  g_ViewState.viewport[3] = height;
+  g_Device->SetViewport({x, y, width, height});
+}
+
+RViewState CurrentViewState() { return g_ViewState; }
+
+void RestoreViewState(const RViewState& state) {
+  SetViewport(state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]);
+  SetViewTransform(state.view[0], state.view[1], state.view[2], state.view[3], state.view[4]);
 }
 
 void SetViewTransform(double x, double y, double width, double height, double angle) {
   if (!g_Device) return;
+  g_ViewState.view[0] = x;
+  g_ViewState.view[1] = y;
+  g_ViewState.view[2] = width;
+  g_ViewState.view[3] = height;
+  g_ViewState.view[4] = angle;
   const double cx = x + width / 2, cy = y + height / 2;
   const double t = -angle * std::numbers::pi / 180.0;
   const glm::dvec3 up(std::sin(t), std::cos(t), 0.0);

@@ -56,6 +56,14 @@ void ScreenSize(int32_t& width, int32_t& height);
 void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
 // Maps the room rectangle, turned by `angle` degrees, onto the viewport.
 void SetViewTransform(double x, double y, double width, double height, double angle);
+// The viewport and view transform last set, so that a render-target switch
+// can put them back.
+struct RViewState {
+  int32_t viewport[4] = {0, 0, 640, 480};
+  double view[5] = {0, 0, 640, 480, 0};
+};
+RViewState CurrentViewState();
+void RestoreViewState(const RViewState& state);
 // Sends the render-state memory to the device.
 void ApplyRenderState();
 // The device state for image drawing: the memory with clamped addressing.

@@ -17,6 +17,9 @@ namespace {
 std::vector<RTexture> g_Textures;
 std::vector<RSurface> g_Surfaces;
 int32_t g_CurrentTarget = -1;
+// The back buffer's viewport and view from before a surface became the
+// target; they come back with the back buffer.
+RViewState g_SavedView;
 
 RTexture* Entry(int32_t id) {
   if (id < 0 || static_cast<size_t>(id) >= g_Textures.size() || !g_Textures[static_cast<size_t>(id)].used)
@@ -266,7 +269,9 @@ bool SurfaceSetTarget(int32_t id) {
   const RTexture* t = Entry(s->texture);
   if (!t) return false;
   if (g_CurrentTarget >= 0) SurfaceResetTarget();
+  const RViewState saved = CurrentViewState();
   if (!d->SetRenderTarget(t->handle)) return false;
+  g_SavedView = saved;
   SetViewport(0, 0, s->width, s->height);
   SetViewTransform(0, 0, s->width, s->height, 0);
   g_CurrentTarget = id;
@@ -278,6 +283,9 @@ bool SurfaceResetTarget() {
   if (!d || g_CurrentTarget < 0) return false;
   if (!d->SetRenderTarget(0)) return false;
   g_CurrentTarget = -1;
+  // Drawing after the switch back lands where it did before the surface
+  // became the target, not under the surface's transform.
+  RestoreViewState(g_SavedView);
   return true;
 }
 

@@ -285,9 +285,8 @@ TEST_F(GfxTest, SurfacesAreRenderTargets) {
   ASSERT_TRUE(img.Exists());
   EXPECT_EQ(img.At(0, 0), kGreen);
   EXPECT_EQ(img.At(2, 1), Pattern().At(0, 0));
-  // Drawn onto the back buffer, the surface shows the right way up.
-  SetViewport(0, 0, 64, 48);
-  SetViewTransform(0, 0, 64, 48, 0);
+  // Drawn onto the back buffer, with the view from before the surface,
+  // the surface shows the right way up.
   DrawTexture(GetSurface(s)->texture, 10, 10);
   EXPECT_EQ(Grab(10, 10, 16, 8), img);
   // Copy with a negative source x shifts the destination and shortens it.
