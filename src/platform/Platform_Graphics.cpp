@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace platform {
 
@@ -16,40 +17,42 @@ namespace {
 // texture or the diffuse colour alone. Clip space is flipped so that row 0
 // of every target is the top, and shifted half a pixel so that pixel
 // centres lie on whole coordinates.
-constexpr const char* kVertexShader = R"(#version 330 core
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec4 color;
 layout(location = 2) in vec2 uv;
 uniform mat4 transform;
 uniform vec2 pixel;  // 1 / viewport size
-uniform bool zeroToOne;
 out vec4 vColor;
 out vec2 vUv;
 void main() {
   vec4 p = transform * vec4(position, 1.0);
   p.y = -p.y;
   p.xy += pixel * p.w;
-  if (!zeroToOne) p.z = p.z * 2.0 - p.w;
+#ifndef ZERO_TO_ONE
+  p.z = p.z * 2.0 - p.w;
+#endif
   gl_Position = p;
   vColor = color;
   vUv = uv;
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+// One program per texture-stage setting, so that no pixel pays for a
+// branch: untextured, modulate, select.
+constexpr const char* kFragmentShader = R"(
 in vec4 vColor;
 in vec2 vUv;
 uniform sampler2D image;
-uniform bool textured;
-uniform bool modulate;
 out vec4 fragColor;
 void main() {
-  if (textured) {
-    vec4 t = texture(image, vUv);
-    fragColor = modulate ? t * vColor : t;
-  } else {
-    fragColor = vColor;
-  }
+#if STAGE == 0
+  fragColor = vColor;
+#elif STAGE == 1
+  fragColor = texture(image, vUv) * vColor;
+#else
+  fragColor = texture(image, vUv);
+#endif
 }
 )";
 
@@ -89,9 +92,10 @@ struct Texture {
   int height = 0;
 };
 
-GLuint CompileShader(GLenum kind, const char* source) {
+GLuint CompileShader(GLenum kind, const std::string& header, const char* source) {
   GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
+  const char* parts[2] = {header.c_str(), source};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -119,12 +123,12 @@ public:
       glDeleteBuffers(1, &indexBuffer_);
       glDeleteVertexArrays(1, &vertexArray_);
       glDeleteSamplers(4, samplers_);
-      glDeleteProgram(program_);
+      for (const Program& p : programs_) glDeleteProgram(p.id);
       SDL_GL_DeleteContext(context_);
     }
     if (window_) SDL_DestroyWindow(window_);
     if (modeChanged_) RestoreDisplayMode();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   DeviceFailure Open(bool headless, int width, int height) {
@@ -382,15 +386,16 @@ public:
     Flush();
     viewport_ = rect;
     glViewport(rect.x, rect.y, std::max(1, rect.w), std::max(1, rect.h));
-    glUniform2f(pixelLocation_, 1.0f / static_cast<float>(std::max(1, rect.w)),
-                1.0f / static_cast<float>(std::max(1, rect.h)));
+    pixel_[0] = 1.0f / static_cast<float>(std::max(1, rect.w));
+    pixel_[1] = 1.0f / static_cast<float>(std::max(1, rect.h));
+    glUniform2f(programs_[current_].pixel, pixel_[0], pixel_[1]);
   }
 
   void SetTransform(const float* matrix) override {
     if (std::memcmp(matrix, transform_, sizeof transform_) == 0) return;
     Flush();
     std::memcpy(transform_, matrix, sizeof transform_);
-    glUniformMatrix4fv(transformLocation_, 1, GL_FALSE, transform_);
+    glUniformMatrix4fv(programs_[current_].transform, 1, GL_FALSE, transform_);
   }
 
   void SetState(const RenderState& state) override {
@@ -401,6 +406,7 @@ public:
   }
 
   void SetTexture(int texture) override {
+    if (texture == texture_) return;
     if (texture != 0 && !textures_.count(texture)) texture = 0;
     if (texture == texture_) return;
     Flush();
@@ -539,30 +545,32 @@ private:
   }
 
   bool BuildPipeline() {
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) return false;
-    glUseProgram(program_);
-    transformLocation_ = glGetUniformLocation(program_, "transform");
-    pixelLocation_ = glGetUniformLocation(program_, "pixel");
-    texturedLocation_ = glGetUniformLocation(program_, "textured");
-    modulateLocation_ = glGetUniformLocation(program_, "modulate");
-    glUniform1i(glGetUniformLocation(program_, "image"), 0);
     const bool clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     if (clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-    glUniform1i(glGetUniformLocation(program_, "zeroToOne"), clipControl ? 1 : 0);
+    const std::string version = std::string("#version 330 core\n") + (clipControl ? "#define ZERO_TO_ONE\n" : "");
+    for (int stage = 0; stage < 3; ++stage) {
+      GLuint vs = CompileShader(GL_VERTEX_SHADER, version, kVertexShader);
+      GLuint fs = CompileShader(GL_FRAGMENT_SHADER, version + "#define STAGE " + std::to_string(stage) + "\n",
+                                kFragmentShader);
+      if (!vs || !fs) return false;
+      Program& p = programs_[stage];
+      p.id = glCreateProgram();
+      glAttachShader(p.id, vs);
+      glAttachShader(p.id, fs);
+      glLinkProgram(p.id);
+      glDeleteShader(vs);
+      glDeleteShader(fs);
+      GLint ok = 0;
+      glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+      if (!ok) return false;
+      glUseProgram(p.id);
+      p.transform = glGetUniformLocation(p.id, "transform");
+      p.pixel = glGetUniformLocation(p.id, "pixel");
+      if (GLint image = glGetUniformLocation(p.id, "image"); image >= 0) glUniform1i(image, 0);
+    }
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::memcpy(transform_, identity, sizeof transform_);
-    glUniformMatrix4fv(transformLocation_, 1, GL_FALSE, transform_);
+    UseProgram(0);
 
     glGenVertexArrays(1, &vertexArray_);
     glBindVertexArray(vertexArray_);
@@ -601,16 +609,26 @@ private:
       glDisable(GL_BLEND);
     glBlendFunc(BlendFactor(state_.srcBlend), BlendFactor(state_.dstBlend));
     glBindSampler(0, samplers_[(state_.linearFilter ? 1 : 0) | (state_.wrap ? 2 : 0)]);
-    glUniform1i(modulateLocation_, state_.modulate ? 1 : 0);
+  }
+
+  // Makes a program current with the transform and pixel size in force.
+  void UseProgram(int stage) {
+    current_ = stage;
+    const Program& p = programs_[stage];
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.transform, 1, GL_FALSE, transform_);
+    glUniform2f(p.pixel, pixel_[0], pixel_[1]);
   }
 
   // Binds the texture of the next draw.
   void Prepare() {
+    const bool textured = texture_ != 0;
+    const int stage = !textured ? 0 : state_.modulate ? 1 : 2;
+    if (stage != current_) UseProgram(stage);
     if (boundTexture_ == texture_) return;
     boundTexture_ = texture_;
     auto it = textures_.find(texture_);
     glBindTexture(GL_TEXTURE_2D, it == textures_.end() ? 0 : it->second.id);
-    glUniform1i(texturedLocation_, it == textures_.end() ? 0 : 1);
   }
 
   void EnsureIndices(size_t quads) {
@@ -675,9 +693,15 @@ private:
   bool modeChanged_ = false;
   WindowNews news_;
 
-  GLuint program_ = 0, vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
+  struct Program {
+    GLuint id = 0;
+    GLint transform = -1, pixel = -1;
+  };
+  Program programs_[3];
+  int current_ = 0;
+  float pixel_[2] = {1, 1};
+  GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
   GLuint samplers_[4] = {};
-  GLint transformLocation_ = -1, pixelLocation_ = -1, texturedLocation_ = -1, modulateLocation_ = -1;
   GLint maxTextureSize_ = 4096;
   size_t indexQuads_ = 0;
 
