@@ -380,3 +380,37 @@ void TakeScreenshots(int64_t step) {
   for (const RScreenshot& s : g_Screenshots)
     if (s.step == step) SaveImageFile(CaptureWindow(), s.file);
 }
+
+namespace {
+
+platform::DisplayMode CurrentMode() {
+  platform::DisplayMode m;
+  if (g_Device && g_Device->CurrentDisplayMode(m)) return m;
+  int w = 1024, h = 768;
+  platform::UI().DesktopSize(w, h);
+  return {w, h, 32, 60};
+}
+
+}  // namespace
+
+int32_t DisplayGetWidth() { return CurrentMode().width; }
+int32_t DisplayGetHeight() { return CurrentMode().height; }
+int32_t DisplayGetColorDepth() { return CurrentMode().bitsPerPixel; }
+int32_t DisplayGetFrequency() { return CurrentMode().frequency; }
+
+bool DisplaySetMode(int32_t width, int32_t height, int32_t frequency, int32_t depth) {
+  if (!g_Device) return false;
+  const bool ok = g_Device->SetDisplayMode({width, height, depth, frequency}, false);
+  if (ok) ResetDevice();
+  return ok;
+}
+
+bool DisplayTestMode(int32_t width, int32_t height, int32_t frequency, int32_t depth) {
+  return g_Device && g_Device->SetDisplayMode({width, height, depth, frequency}, true);
+}
+
+void DisplayRestoreMode() {
+  if (!g_Device) return;
+  g_Device->RestoreDisplayMode();
+  ResetDevice();
+}

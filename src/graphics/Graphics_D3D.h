@@ -96,6 +96,18 @@ struct RTransitionStep {
 };
 RTransitionStep TransitionStep(int32_t kind, int32_t i);
 
+// Display modes (each resets the device after a change): the current
+// mode's width, height, colour depth and frequency; setting or testing a
+// mode, where arguments of 0 or less keep that part; going back to the
+// desktop's mode.
+int32_t DisplayGetWidth();
+int32_t DisplayGetHeight();
+int32_t DisplayGetColorDepth();
+int32_t DisplayGetFrequency();
+bool DisplaySetMode(int32_t width, int32_t height, int32_t frequency, int32_t depth);
+bool DisplayTestMode(int32_t width, int32_t height, int32_t frequency, int32_t depth);
+void DisplayRestoreMode();
+
 // The start-up preparation of the display from the game settings; false
 // when start-up must stop.
 bool PrepareDisplay();

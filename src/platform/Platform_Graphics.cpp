@@ -109,8 +109,12 @@ GLuint CompileShader(GLenum kind, const std::string& header, const char* source)
 class CGLDevice final : public IGraphicsDevice {
 public:
   ~CGLDevice() override {
+    // After SDL has been shut down (a device left to the end of the
+    // program) the window and the context are already gone.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (window_) SDL_DelEventWatch(&CGLDevice::Watch, this);
     if (context_) {
+      SDL_GL_MakeCurrent(window_, context_);
       for (auto& [handle, t] : textures_) {
         if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
         glDeleteTextures(1, &t.id);
@@ -241,12 +245,15 @@ public:
     if (request.height > 0) want.h = request.height;
     if (request.frequency > 0) want.refresh_rate = request.frequency;
     const int bits = request.bitsPerPixel > 0 ? request.bitsPerPixel : static_cast<int>(SDL_BYTESPERPIXEL(current.format)) * 8;
-    // Only a mode the display lists is accepted, with the size, rate and
-    // depth asked for.
+    // Only a mode the display lists (or the one in force) is accepted, with
+    // the size, rate and depth asked for.
+    std::vector<SDL_DisplayMode> modes{current};
     const int count = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < count; ++i) {
       SDL_DisplayMode m;
-      if (SDL_GetDisplayMode(display, i, &m) != 0) continue;
+      if (SDL_GetDisplayMode(display, i, &m) == 0 && m.w > 0 && m.h > 0) modes.push_back(m);
+    }
+    for (const SDL_DisplayMode& m : modes) {
       if (m.w != want.w || m.h != want.h) continue;
       if (request.frequency > 0 && m.refresh_rate != want.refresh_rate) continue;
       if (static_cast<int>(SDL_BYTESPERPIXEL(m.format)) * 8 != bits) continue;
@@ -254,7 +261,8 @@ public:
       if (m.w == current.w && m.h == current.h && m.refresh_rate == current.refresh_rate &&
           m.format == current.format)
         return true;
-      if (SDL_SetWindowDisplayMode(window_, &m) != 0) return false;
+      SDL_DisplayMode chosen = m;
+      if (SDL_SetWindowDisplayMode(window_, &chosen) != 0) return false;
       if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return false;
       modeChanged_ = true;
       ResizeCanvas();

@@ -109,6 +109,51 @@ TEST_F(GfxTest, DrawingSizeIsClippedToTheScreen) {
   EXPECT_EQ(DrawingHeight(), sh);
 }
 
+TEST_F(GfxTest, DisplayModes) {
+  // The offscreen display has one mode, the desktop's.
+  const int32_t w = DisplayGetWidth(), h = DisplayGetHeight();
+  EXPECT_GT(w, 0);
+  EXPECT_TRUE(DisplayGetColorDepth() == 16 || DisplayGetColorDepth() == 32);
+  EXPECT_TRUE(DisplayTestMode(w, h, 0, 0));
+  EXPECT_TRUE(DisplayTestMode(0, 0, 0, 0));  // nothing asked: the mode in force
+  EXPECT_FALSE(DisplayTestMode(w + 1, h, 0, 0));
+  EXPECT_FALSE(DisplayTestMode(0, 0, 0, 8));
+  EXPECT_FALSE(DisplaySetMode(w / 2 + 1, h / 2, 0, 0));
+  EXPECT_TRUE(DisplaySetMode(w, h, 0, 0));
+  DisplayRestoreMode();
+  EXPECT_EQ(DisplayGetWidth(), w);
+}
+
+TEST_F(GfxTest, WindowColourAroundTheDrawingRectangle) {
+  // A region of 40 x 40 fitted into a 100 x 50 window: factor 1.25, the
+  // drawing rectangle (25, 0, 50, 50), strips of the window colour.
+  AttachGameWindow();
+  SetRegionScale(-1, false);
+  SetRegionSize(40, 40, false);
+  WindowSetSize(100, 50);
+  SetDrawingSize(40, 40);
+  WindowSetColor(0xFF0000);  // blue
+  Clear(0xFF00FF00u);
+  PresentFrame(0);
+  const CBitmap32 window = CaptureWindow();
+  ASSERT_EQ(window.Width(), 100);
+  ASSERT_EQ(window.Height(), 50);
+  EXPECT_EQ(window.At(0, 0), kBlue);
+  EXPECT_EQ(window.At(24, 49), kBlue);
+  EXPECT_EQ(window.At(75, 25), kBlue);
+  // Inside the drawing rectangle (its last row and column are the scaling
+  // filter's to blend).
+  EXPECT_EQ(window.At(25, 0), kGreen);
+  EXPECT_EQ(window.At(72, 47), kGreen);
+  // A transition ends with the whole frame shown.
+  Clear(0xFFFF0000u);
+  SetPresentsWait(false);
+  PresentFrame(5);
+  EXPECT_EQ(CaptureWindow().At(50, 25), kRed);
+  EXPECT_EQ(CaptureWindow().At(10, 25), kBlue);
+  SetPresentsWait(true);
+}
+
 TEST_F(GfxTest, PlainQuadCopiesTheImageExactly) {
   const CBitmap32 image = Pattern();
   const int32_t tex = CreateImageTexture(image);
