@@ -119,10 +119,10 @@ public:
         if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
         glDeleteTextures(1, &t.id);
       }
-      GLuint fbs[2] = {backFramebuffer_, canvasFramebuffer_};
-      glDeleteFramebuffers(2, fbs);
-      GLuint texs[2] = {backTexture_, canvasTexture_};
-      glDeleteTextures(2, texs);
+      GLuint fbs[3] = {backFramebuffer_, canvasFramebuffer_, stageFramebuffer_};
+      glDeleteFramebuffers(3, fbs);
+      GLuint texs[3] = {backTexture_, canvasTexture_, stageTexture_};
+      glDeleteTextures(3, texs);
       glDeleteBuffers(1, &vertexBuffer_);
       glDeleteBuffers(1, &indexBuffer_);
       glDeleteVertexArrays(1, &vertexArray_);
@@ -465,10 +465,17 @@ public:
     Flush();
     if (source.w > 0 && source.h > 0 && dest.w > 0 && dest.h > 0) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, canvasFramebuffer_);
+      GfxRect from = source;
       const bool sameSize = source.w == dest.w && source.h == dest.h;
-      glBlitFramebuffer(source.x, source.y, source.x + source.w, source.y + source.h, dest.x, dest.y,
-                        dest.x + dest.w, dest.y + dest.h, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+      if (!sameSize && StageSource(source)) {
+        // Scaling filters read around the rectangle: from a copy of exactly
+        // its size they read its own edge, not the back buffer beyond it.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stageFramebuffer_);
+        from = {0, 0, source.w, source.h};
+      }
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, canvasFramebuffer_);
+      glBlitFramebuffer(from.x, from.y, from.x + from.w, from.y + from.h, dest.x, dest.y, dest.x + dest.w,
+                        dest.y + dest.h, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     }
     ShowCanvas();
     glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
@@ -682,6 +689,26 @@ private:
     glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
   }
 
+  // Copies a rectangle of the back buffer (bound for reading) into the
+  // staging target of its size.
+  bool StageSource(const GfxRect& source) {
+    if (source.w != stageWidth_ || source.h != stageHeight_ || !stageFramebuffer_) {
+      if (stageFramebuffer_) {
+        glDeleteFramebuffers(1, &stageFramebuffer_);
+        glDeleteTextures(1, &stageTexture_);
+        stageFramebuffer_ = stageTexture_ = 0;
+      }
+      if (!MakeTarget(source.w, source.h, stageTexture_, stageFramebuffer_)) return false;
+      stageWidth_ = source.w;
+      stageHeight_ = source.h;
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, stageFramebuffer_);
+    glBlitFramebuffer(source.x, source.y, source.x + source.w, source.y + source.h, 0, 0, source.w, source.h,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return true;
+  }
+
   // Shows the canvas in the window; the canvas stores its top row first,
   // the window's framebuffer its bottom row.
   void ShowCanvas() {
@@ -716,6 +743,8 @@ private:
   GLuint backTexture_ = 0, backFramebuffer_ = 0;
   int backWidth_ = 0, backHeight_ = 0;
   GLuint canvasTexture_ = 0, canvasFramebuffer_ = 0;
+  GLuint stageTexture_ = 0, stageFramebuffer_ = 0;
+  int stageWidth_ = 0, stageHeight_ = 0;
   int canvasWidth_ = 0, canvasHeight_ = 0;
 
   std::map<int, Texture> textures_;

@@ -141,10 +141,9 @@ TEST_F(GfxTest, WindowColourAroundTheDrawingRectangle) {
   EXPECT_EQ(window.At(0, 0), kBlue);
   EXPECT_EQ(window.At(24, 49), kBlue);
   EXPECT_EQ(window.At(75, 25), kBlue);
-  // Inside the drawing rectangle (its last row and column are the scaling
-  // filter's to blend).
+  // Scaling reads nothing from beyond the drawn rectangle.
   EXPECT_EQ(window.At(25, 0), kGreen);
-  EXPECT_EQ(window.At(72, 47), kGreen);
+  EXPECT_EQ(window.At(74, 49), kGreen);
   // A transition ends with the whole frame shown.
   Clear(0xFFFF0000u);
   SetPresentsWait(false);
