@@ -279,7 +279,8 @@ bool PresentFrame(int32_t kind) {
     return true;
   }
   for (int32_t i = 1; i <= 80; ++i) {
-    WaitVerticalBlank();
+    // With synchronization on, every swap already waits for the blank.
+    if (!g_Synchronization) WaitVerticalBlank();
     const RTransitionStep s = TransitionStep(kind, i);
     PresentFractions(s.source, s.dest, dest);
   }
