@@ -59,3 +59,14 @@ TEST(Drawing, ScreenshotOptionNeedsAStepAndAFile) {
     EXPECT_NE(r.err.find("--screenshot"), std::string::npos) << bad << ": " << r.err;
   }
 }
+
+TEST(Drawing, WithoutAnOpenGL33ContextTheGameDoesNotStart) {
+  Scratch s;
+  RunResult b = RunProgram(PackPath(), {(TestGamesDir() / "drawing").string(), "-o", "game.kvg"}, s.Path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  // The driver pretends to offer OpenGL 3.1 only.
+  RunResult r = s.RunGame(s / "game.kvg", {"--steps", "1", "--fast"}, {{"MESA_GL_VERSION_OVERRIDE", "3.1"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Failed to initialize Direct3D."), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
