@@ -1,6 +1,7 @@
 #include "graphics/Graphics_Texture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include "resources/Graphics_Picture.h"
 #include "resources/Resource_Textures.h"
 #include "runner/Support_Number.h"
+
+bool g_PowerOfTwoTextures = false;
 
 namespace {
 
@@ -92,12 +95,17 @@ int32_t CreateTexture(int32_t width, int32_t height, bool renderTarget) {
   if (!d || width <= 0 || height <= 0) return -1;
   size_t index = 0;
   while (index < g_Textures.size() && g_Textures[index].used) ++index;
-  // The device takes any size up to its limit, so the texture has exactly
-  // the image's size.
-  const int handle = d->CreateTexture(width, height, renderTarget);
+  // The device takes any size up to its limit, so the texture normally has
+  // exactly the image's size.
+  int32_t tw = width, th = height;
+  if (g_PowerOfTwoTextures) {
+    tw = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(width)));
+    th = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(height)));
+  }
+  const int handle = d->CreateTexture(tw, th, renderTarget);
   if (handle == 0) return -1;
   if (index == g_Textures.size()) g_Textures.emplace_back();
-  g_Textures[index] = {handle, width, height, width, height, true};
+  g_Textures[index] = {handle, width, height, tw, th, true};
   return static_cast<int32_t>(index);
 }
 

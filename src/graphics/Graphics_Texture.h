@@ -23,6 +23,10 @@ struct RSurface {
   bool used = false;
 };
 
+// Devices that only take power-of-two sizes are reproduced when set: each
+// texture is then the next power of two at least the image's size.
+extern bool g_PowerOfTwoTextures;
+
 // Empties the texture and surface tables (the device is new or gone).
 void ClearTextureTable();
 

@@ -293,6 +293,36 @@ TEST_F(GfxTest, BatchedQuadsDrawTheSamePictureAsSingleOnes) {
   EXPECT_EQ(Device()->DrawCalls() - start, 1u);
 }
 
+TEST_F(GfxTest, PowerOfTwoTexturesRepeatTheImageEdge) {
+  g_PowerOfTwoTextures = true;
+  CBitmap32 image(33, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 33; ++x) image.At(x, y) = 0xFF000000u | static_cast<uint32_t>(x * 7 << 16 | y * 12 << 8);
+  const int32_t tex = CreateImageTexture(image);
+  const int32_t exact = CreateImageTexture(Solid(32, 32, kRed));
+  g_PowerOfTwoTextures = false;
+  ASSERT_GE(tex, 0);
+  EXPECT_EQ(GetTexture(tex)->textureWidth, 64);
+  EXPECT_EQ(GetTexture(tex)->textureHeight, 32);
+  EXPECT_DOUBLE_EQ(TextureExtentX(tex), 33.0 / 64);
+  EXPECT_DOUBLE_EQ(TextureExtentY(tex), 20.0 / 32);
+  EXPECT_EQ(GetTexture(exact)->textureWidth, 32);
+  // The image draws exactly; stretched with filtering, its last column
+  // blends with its own copy, not with the unwritten texels.
+  DrawTexture(tex, 0, 0);
+  EXPECT_EQ(Grab(0, 0, 33, 20), image);
+  Clear(kBlack);
+  g_RenderState.interpolation = true;
+  ApplyRenderState();
+  SetDrawingSize(160, 48);
+  // Four times as wide: the last pixel samples a quarter of the way past
+  // the last column's centre.
+  DrawTextureTransformed(tex, 0xFFFFFF, 1, 0, 4, 1, 0, 0, 0, 0);
+  const uint32_t edge = Grab(131, 10, 1, 1).At(0, 0);
+  EXPECT_EQ(edge >> 24, 0xFFu);
+  EXPECT_NEAR(static_cast<int>((edge >> 16) & 0xFF), 32 * 7, 2) << std::hex << edge;
+}
+
 TEST_F(GfxTest, TextureTableReusesFreedEntries) {
   const int32_t a = CreateImageTexture(Pattern());
   const int32_t b = CreateImageTexture(Pattern());
