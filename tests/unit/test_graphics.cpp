@@ -376,6 +376,22 @@ TEST_F(GfxTest, SurfacesAreRenderTargets) {
   EXPECT_EQ(SurfaceCreate(0, 4), -1);
 }
 
+TEST_F(GfxTest, AResetFreesSurfacesAndKeepsTexturesAndState) {
+  const int32_t tex = CreateImageTexture(Pattern());
+  const int32_t s = SurfaceCreate(8, 8);
+  ASSERT_TRUE(SurfaceSetTarget(s));
+  ASSERT_TRUE(ResetDevice());
+  EXPECT_FALSE(SurfaceExists(s));
+  EXPECT_EQ(CurrentSurfaceTarget(), -1);
+  EXPECT_TRUE(TextureExists(tex));
+  // Point sampling survives: doubled texels stay crisp.
+  SetViewport(0, 0, 64, 48);
+  SetViewTransform(0, 0, 64, 48, 0);
+  DrawTextureTransformed(tex, 0xFFFFFF, 1, 0, 2, 2, 0, 0, 0, 0);
+  EXPECT_EQ(Grab(1, 1, 1, 1).At(0, 0), Pattern().At(0, 0));
+  EXPECT_EQ(Grab(2, 0, 1, 1).At(0, 0), Pattern().At(1, 0));
+}
+
 TEST_F(GfxTest, DrawingFunctionsOfTheLanguage) {
   const int32_t spr = AddSprite(Pattern(), 1, 1);
   self_.image_index = 0;
