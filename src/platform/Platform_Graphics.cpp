@@ -170,6 +170,7 @@ public:
   // -- the window --------------------------------------------------------
 
   void ApplyWindowStyle(const WindowStyle& style, const GfxRect& client) override {
+    Current();
     Flush();
     if (style.fullScreen) {
       SDL_SetWindowFullscreen(window_, modeChanged_ ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -281,6 +282,7 @@ public:
   // -- textures ----------------------------------------------------------
 
   int CreateTexture(int width, int height, bool renderTarget) override {
+    Current();
     if (width <= 0 || height <= 0 || width > maxTextureSize_ || height > maxTextureSize_) return 0;
     Flush();
     Texture t;
@@ -306,6 +308,7 @@ public:
   }
 
   void DeleteTexture(int texture) override {
+    Current();
     auto it = textures_.find(texture);
     if (it == textures_.end()) return;
     Flush();
@@ -318,6 +321,7 @@ public:
   }
 
   bool UploadTexture(int texture, const GfxRect& rect, const uint32_t* pixels) override {
+    Current();
     auto it = textures_.find(texture);
     if (it == textures_.end() || !pixels) return false;
     const Texture& t = it->second;
@@ -334,6 +338,7 @@ public:
   }
 
   bool ReadPixels(int target, const GfxRect& rect, std::vector<uint32_t>& out) override {
+    Current();
     GLuint fb = backFramebuffer_;
     int w = backWidth_, h = backHeight_;
     if (target != 0) {
@@ -358,6 +363,7 @@ public:
   }
 
   bool CopyTexture(int dest, int x, int y, int source, const GfxRect& rect) override {
+    Current();
     auto d = textures_.find(dest);
     auto s = textures_.find(source);
     if (d == textures_.end() || s == textures_.end() || !d->second.framebuffer || !s->second.framebuffer)
@@ -374,6 +380,7 @@ public:
   // -- drawing -----------------------------------------------------------
 
   bool SetRenderTarget(int texture) override {
+    Current();
     if (texture != 0) {
       auto it = textures_.find(texture);
       if (it == textures_.end() || !it->second.framebuffer) return false;
@@ -391,6 +398,7 @@ public:
 
   void SetViewport(const GfxRect& rect) override {
     if (rect == viewport_) return;
+    Current();
     Flush();
     viewport_ = rect;
     glViewport(rect.x, rect.y, std::max(1, rect.w), std::max(1, rect.h));
@@ -401,6 +409,7 @@ public:
 
   void SetTransform(const float* matrix) override {
     if (std::memcmp(matrix, transform_, sizeof transform_) == 0) return;
+    Current();
     Flush();
     std::memcpy(transform_, matrix, sizeof transform_);
     glUniformMatrix4fv(programs_[current_].transform, 1, GL_FALSE, transform_);
@@ -408,6 +417,7 @@ public:
 
   void SetState(const RenderState& state) override {
     if (state == state_) return;
+    Current();
     Flush();
     state_ = state;
     ApplyState();
@@ -422,6 +432,7 @@ public:
   }
 
   void Draw(Primitive kind, const GfxVertex* vertices, size_t count) override {
+    Current();
     if (count == 0) return;
     Flush();
     Prepare();
@@ -436,6 +447,7 @@ public:
   }
 
   void Clear(uint32_t argb) override {
+    Current();
     Flush();
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport_.x, viewport_.y, std::max(0, viewport_.w), std::max(0, viewport_.h));
@@ -446,6 +458,7 @@ public:
   }
 
   void Flush() override {
+    Current();
     if (batch_.empty()) return;
     const size_t quads = batch_.size() / 4;
     Prepare();
@@ -462,6 +475,7 @@ public:
   // -- presenting --------------------------------------------------------
 
   bool Present(const GfxRect& source, const GfxRect& dest) override {
+    Current();
     Flush();
     if (source.w > 0 && source.h > 0 && dest.w > 0 && dest.h > 0) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
@@ -483,6 +497,7 @@ public:
   }
 
   void FillWindow(const GfxRect& rect, uint32_t rgb) override {
+    Current();
     if (rect.w <= 0 || rect.h <= 0) return;
     Flush();
     glBindFramebuffer(GL_FRAMEBUFFER, canvasFramebuffer_);
@@ -496,6 +511,7 @@ public:
   }
 
   bool ReadWindow(std::vector<uint32_t>& out, int& width, int& height) override {
+    Current();
     Flush();
     width = canvasWidth_;
     height = canvasHeight_;
@@ -529,6 +545,12 @@ private:
       default: break;
     }
     return 0;
+  }
+
+  // Other windows of the program (the loading form, message boxes) may
+  // take the thread's current context away; every GL entry takes it back.
+  void Current() {
+    if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
   }
 
   GLuint CurrentFramebuffer() const {
@@ -662,6 +684,7 @@ private:
   }
 
   void ResizeCanvas() {
+    Current();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     w = std::max(1, w);
