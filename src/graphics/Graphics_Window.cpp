@@ -18,19 +18,16 @@ int32_t Round(double v) { return RoundToInt32(v); }
 
 bool g_Attached = false;
 
-// The client size of the full-screen window is the screen's; the windowed
-// size stays remembered for the way back.
+// The client size of the full-screen window is whatever the window system
+// gave it (normally the screen); the windowed size stays remembered for the
+// way back.
 int32_t ClientW() {
-  int32_t w = 0, h = 0;
   if (!g_Window.fullScreen || !Device()) return g_Window.clientWidth;
-  ScreenSize(w, h);
-  return w;
+  return Device()->ClientRect().w;
 }
 int32_t ClientH() {
-  int32_t w = 0, h = 0;
   if (!g_Window.fullScreen || !Device()) return g_Window.clientHeight;
-  ScreenSize(w, h);
-  return h;
+  return Device()->ClientRect().h;
 }
 
 // The factor of the region in the client area for a non-zero scale.
