@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "graphics/Graphics_Window.h"
 #include "resources/Background_Main.h"
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
@@ -16,7 +17,6 @@
 #include "runner/Support_Number.h"
 
 CCaptionDisplay g_CaptionDisplay;
-int32_t g_ViewCurrent = 0;
 
 namespace {
 

@@ -58,8 +58,6 @@ struct CCaptionDisplay {
   std::string captionHealth = "Health: ";
 };
 extern CCaptionDisplay g_CaptionDisplay;
-// The view being drawn; 0 outside the room drawing.
-extern int32_t g_ViewCurrent;
 
 // Moves the views of the room that follow an instance and refreshes the
 // port mapping.

@@ -5,12 +5,12 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "graphics/Graphics_D3D.h"
 #include "graphics/Room_Draw.h"
 #include "resources/Background_Main.h"
 #include "resources/Room_Main.h"
 #include "run/Run_Global.h"
 #include "run/Run_Main.h"
-#include "runner/Runner_Hooks.h"
 #include "runner/Support_Number.h"
 
 namespace {
@@ -195,10 +195,10 @@ void F_TileLayerDepth(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
 void F_ScreenRedraw(CInstance*, CInstance*, int32_t, RValue&, RValue*) {
   DrawRoom();
   // The transition is not reset here: each redraw plays it again.
-  hooks::PresentFrame(g_TransitionKind);
-  hooks::BeginFrame();
+  PresentFrame(g_TransitionKind);
+  BeginFrame();
 }
-void F_ScreenRefresh(CInstance*, CInstance*, int32_t, RValue&, RValue*) { hooks::PresentFrame(0); }
+void F_ScreenRefresh(CInstance*, CInstance*, int32_t, RValue&, RValue*) { RePresent(); }
 void F_SetAutomaticDraw(CInstance*, CInstance*, int32_t, RValue&, RValue* args) { g_AutomaticDraw = Flag(args, 0); }
 
 }  // namespace

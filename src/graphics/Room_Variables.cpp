@@ -4,6 +4,7 @@
 #include "graphics/Room_Variables.h"
 
 #include "code/Variable_Main.h"
+#include "graphics/Graphics_Window.h"
 #include "graphics/Room_Draw.h"
 #include "resources/Background_Main.h"
 #include "resources/Room_Main.h"

@@ -1,9 +1,8 @@
-// The room position of a window position. Until the game window maps its
-// region and views, the window's pixels are the room's.
+// The room position of a window position: through the region, its scaling
+// and the views of the room as they were drawn last.
+#include "graphics/Graphics_Window.h"
 #include "run/Input_State.h"
 
 bool WindowToRoom(int windowX, int windowY, double& roomX, double& roomY) {
-  roomX = windowX;
-  roomY = windowY;
-  return true;
+  return MapWindowToRoom(windowX, windowY, roomX, roomY);
 }

@@ -6,6 +6,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
+#include "graphics/Room_Painter.h"
 #include "platform/Platform_File.h"
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
@@ -163,6 +164,7 @@ void LoadGame(const std::string& file) {
   SetCurrentRoom(loaded.room, g_RuntimeRooms[static_cast<size_t>(loaded.room)].get());
   g_LastInstanceId = loaded.lastInstanceId;
   g_LastTileId = loaded.lastTileId;
+  AdaptRegionToRoom();
 }
 
 namespace {

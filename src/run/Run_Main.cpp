@@ -11,7 +11,10 @@
 #include "code/Code_Main.h"
 #include "functions/Support_Random.h"
 #include "graphics/Room_Draw.h"
+#include "graphics/Room_Painter.h"
 #include "platform/Platform_Input.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Window.h"
 #include "platform/Platform_UI.h"
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
@@ -99,8 +102,8 @@ CRoom* RuntimeRoom(int32_t index) {
 bool Pending() { return g_PendingChange != kPendingNone; }
 
 void PresentFrame() {
-  hooks::PresentFrame(g_TransitionKind);
-  hooks::BeginFrame();
+  ::PresentFrame(g_TransitionKind);
+  BeginFrame();
   g_TransitionKind = 0;
 }
 
@@ -117,7 +120,7 @@ void SpecialKeys() {
     g_PendingChange = kPendingEnd;
   } else if (key == 115 && g_Settings.f4SwitchesScreen) {
     g_Input.keyboardLastKey = 0;
-    hooks::ToggleFullScreen();
+    WindowSetFullScreen(!g_Window.fullScreen);
   } else if ((key == 116 || key == 117) && g_Settings.f5SavesF6Loads) {
     g_Input.keyboardLastKey = 0;
     const std::string file = "_save" + std::to_string(g_Game.gameId) + ".sav";
@@ -166,7 +169,7 @@ void SetCurrentRoom(int32_t index, CRoom* room) {
 }
 
 void RunStep() {
-  if (g_Settings.freezeWhenInactive && !hooks::WindowIsActive()) return;
+  if (g_Settings.freezeWhenInactive && !WindowIsActive()) return;
   SpecialKeys();
   for (CInstance* i : g_Room->active) {
     i->xprevious = i->x;
@@ -260,6 +263,7 @@ void EnterRoom(int32_t index, bool gameStart) {
     else g_RuntimeRooms.push_back(std::move(fresh));
   }
   SetCurrentRoom(index, room);
+  AdaptRegionToRoom();
   // The placed instances are those of the definition, before any carried
   // instance joins them.
   const std::vector<CInstance*> placed = isNew ? room->instances.active : std::vector<CInstance*>{};
@@ -321,6 +325,8 @@ void RunGameLoop() {
   g_StepsRun = 0;
   // A run limited to no steps at all ends as soon as the game has started.
   if (g_Limits.steps && *g_Limits.steps <= 0) g_PendingChange = kPendingEnd;
+  // Fast runs never wait for the display either.
+  SetPresentsWait(!g_Limits.fast);
   if (HandlePendingChange()) {
     g_Clock.Start();
     int64_t schedule = g_Clock.Now();
@@ -354,6 +360,7 @@ void RunGameLoop() {
         }
         ++counted;
         if (!Pending() && g_AutomaticDraw) PresentFrame();
+        TakeScreenshots(g_StepsRun);
         if (!HandlePendingChange()) break;
         platform::UI().ProcessMessages();
       } catch (...) {

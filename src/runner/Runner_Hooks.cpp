@@ -1,6 +1,11 @@
 #include "runner/Runner_Hooks.h"
 
-#include "resources/Resource_Textures.h"
+#include <algorithm>
+
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Window.h"
+#include "resources/Room_Main.h"
+#include "run/Run_Global.h"
 
 namespace hooks {
 
@@ -15,23 +20,9 @@ void SetSoundVolume(int32_t, double) {}
 void SetSoundPan(int32_t, double) {}
 void ReleaseSoundSample(int32_t) {}
 
-bool PrepareDisplay() { return true; }
-void ReleaseDevice() {}
-
-bool WindowIsActive() { return true; }
-void ToggleFullScreen() {}
-void PresentFrame(int32_t) {}
-void BeginFrame() {}
 
 void ShowDebugWindow() {}
 
 void ShowGameInformation() {}
 
 }  // namespace hooks
-
-// Textures belong to the graphics device, which this version of the runner
-// does not have yet: no image gets a texture.
-int32_t CreateImageTexture(const CBitmap32&) { return -1; }
-int32_t CreateAlphaTexture(int32_t, int32_t, const uint8_t*) { return -1; }
-void PreloadTexture(int32_t) {}
-void FreeTexture(int32_t) {}

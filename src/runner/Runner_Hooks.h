@@ -27,21 +27,9 @@ void SetSoundVolume(int32_t sample, double volume);
 void SetSoundPan(int32_t sample, double pan);
 void ReleaseSoundSample(int32_t sample);
 
-// Graphics: the display mode, the game window, the device and the textures.
-bool PrepareDisplay();
-void ReleaseDevice();
-
 // Input: the game window's keyboard and mouse handlers.
 void InstallInputHandlers();
 
-// The game window and drawing: whether the window is the active one,
-// switching between window and full screen, and showing the back buffer
-// with a transition. Until the device exists the window counts as active
-// and nothing is shown.
-bool WindowIsActive();
-void ToggleFullScreen();
-void PresentFrame(int32_t transition);
-void BeginFrame();
 
 // The debug window of games built in debug mode.
 void ShowDebugWindow();

@@ -9,6 +9,7 @@
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "debug/Debug_Info.h"
+#include "graphics/Graphics_D3D.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Object_Main.h"
@@ -23,6 +24,7 @@
 #include "runner/Runner_Global.h"
 #include "runner/Runner_Hooks.h"
 #include "runner/Runner_Load.h"
+#include "graphics/Room_Painter.h"
 #include "runner/Runner_Options.h"
 #include "run/Run_Main.h"
 
@@ -53,10 +55,11 @@ bool CompileAndPrepare(platform::IPlatformUI& ui, TLoadForm& form) {
   hooks::SetMasterVolume(1.0);
   if (!PrepareSounds()) return fail(msg::kSoundsFailed);
   form.Progress(90, "Preparing graphics");
-  if (!hooks::PrepareDisplay()) {
+  if (!PrepareDisplay()) {
     hooks::ShutDownSoundSystem();
     return false;
   }
+  InstallDevicePainter();
   CreateBackgroundTextures();
   CreateSpriteTextures();
   CreateFontTextures();
@@ -74,7 +77,7 @@ void ShutDown() {
   g_Sprites.Clear();
   g_Backgrounds.Clear();
   g_Sounds.Clear();
-  hooks::ReleaseDevice();
+  ReleaseDevice();
   hooks::ShutDownSoundSystem();
   if (g_Container.removeIncludedFiles)
     for (const std::string& path : g_Container.extractedFiles) platform::RemoveFile(path);
@@ -111,6 +114,9 @@ int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose) {
   try {
     if (g_Game.debugMode) hooks::ShowDebugWindow();
     SetRunLimits({g_Options.steps, g_Options.fast});
+    std::vector<RScreenshot> shots;
+    for (const auto& [step, file] : g_Options.screenshots) shots.push_back({step, file});
+    SetScreenshots(std::move(shots));
     RunGameLoop();
   } catch (...) {
     ui.ShowMessage(msg::kUnexpected);

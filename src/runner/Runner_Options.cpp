@@ -32,6 +32,8 @@ constexpr const char* kUsage =
     "  --run-code FILE  compile FILE as a program, run it with a temporary\n"
     "                 instance and print the value it leaves; with GAME, its\n"
     "                 scripts and constants are there to use\n"
+    "  --screenshot STEP:FILE.png  save the picture of the window after step\n"
+    "                 STEP as a PNG file (may be given more than once)\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
 
@@ -85,6 +87,15 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptio
     } else if (a == "--answers" || a == "--run-code" || a == "--input") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
       (a == "--answers" ? out.answersFile : a == "--input" ? out.inputFile : out.runCodeFile) = args[++i];
+    } else if (a == "--screenshot") {
+      const std::string spec = i + 1 < args.size() ? args[i + 1] : std::string();
+      const size_t colon = spec.find(':');
+      int64_t step = 0;
+      if (colon == std::string::npos || !ParseInt(spec.substr(0, colon), step) || step < 0 ||
+          colon + 1 >= spec.size())
+        return UsageError("--screenshot needs STEP:FILE, with a step of 0 or more and a file name");
+      out.screenshots.emplace_back(step, spec.substr(colon + 1));
+      ++i;
     } else if (a == "--seed") {
       int64_t v;
       if (!value(v) || v < INT32_MIN || v > UINT32_MAX)

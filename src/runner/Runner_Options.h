@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RunnerOptions {
@@ -16,6 +17,8 @@ struct RunnerOptions {
   std::string answersFile;         // answers to the dialogs of a headless run
   std::string runCodeFile;         // run this program text instead of the game
   std::string inputFile;           // input to replay, step by step
+  // Pictures of the window saved after the given steps (PNG files).
+  std::vector<std::pair<int64_t, std::string>> screenshots;
 };
 
 // The options of this run; set once by the program entry.

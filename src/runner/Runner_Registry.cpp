@@ -6,6 +6,7 @@
 #include "functions/Function_Data_Structures.h"
 #include "functions/Function_Math.h"
 #include "functions/Function_String.h"
+#include "graphics/Function_Graphics.h"
 #include "graphics/Room_Draw.h"
 #include "motion/Motion_Main.h"
 #include "run/Event_Main.h"
@@ -29,4 +30,5 @@ void RegisterBuiltins() {
   RegisterRoomDrawFunctions();
   RegisterMotionFunctions();
   RegisterInputFunctions();
+  RegisterGraphicsFunctions();
 }

@@ -37,6 +37,9 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   vars["SDL_VIDEODRIVER"] = "offscreen";
   vars["SDL_AUDIODRIVER"] = "dummy";
   vars["ALSOFT_DRIVERS"] = "null";
+  // Every game run creates a GL context, whose driver allocations the leak
+  // checker of sanitizer builds would report.
+  vars["ASAN_OPTIONS"] = "detect_leaks=0";
   for (const auto& [k, v] : env) vars[k] = v;
   std::vector<std::string> envStrings;
   for (const auto& [k, v] : vars) envStrings.push_back(k + "=" + v);

@@ -1,0 +1,224 @@
+// Sprite drawing through the engine's device against a plain OpenGL
+// program that draws the same quads with one batched call, both headless
+// on the same kind of context (SDL's offscreen driver). Prints quads per
+// second for both and the ratio.
+//
+//   bench_draw [seconds per measurement]
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Texture.h"
+#include "resources/Resource_Textures.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480, kSprite = 16;
+
+struct Placement {
+  double x, y, angle;
+};
+
+// The same pseudo-random positions for both sides.
+std::vector<Placement> Placements(int n) {
+  std::vector<Placement> out(static_cast<size_t>(n));
+  uint32_t s = 12345;
+  for (Placement& p : out) {
+    s = s * 1103515245u + 12345u;
+    p.x = (s >> 8) % (kWidth - kSprite);
+    s = s * 1103515245u + 12345u;
+    p.y = (s >> 8) % (kHeight - kSprite);
+    p.angle = 0;
+  }
+  return out;
+}
+
+CBitmap32 SpriteImage() {
+  CBitmap32 b(kSprite, kSprite);
+  for (int y = 0; y < kSprite; ++y)
+    for (int x = 0; x < kSprite; ++x)
+      b.At(x, y) = 0xFF000000u | static_cast<uint32_t>(x * 16) << 16 | static_cast<uint32_t>(y * 16) << 8 | 0x80u;
+  return b;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Frames per second of `frame` over about `seconds`.
+template <class F>
+double Measure(double seconds, F frame) {
+  frame();  // warm up
+  int frames = 0;
+  const auto start = Clock::now();
+  double elapsed = 0;
+  while (elapsed < seconds) {
+    frame();
+    ++frames;
+    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  return frames / elapsed;
+}
+
+// -- the engine ---------------------------------------------------------------
+
+double EngineQuadsPerSecond(int n, double seconds) {
+  const std::vector<Placement> places = Placements(n);
+  const int32_t tex = CreateImageTexture(SpriteImage());
+  const double fps = Measure(seconds, [&] {
+    SetViewport(0, 0, kWidth, kHeight);
+    Device()->Clear(0xFF000000u);
+    for (const Placement& p : places) DrawTextureTransformed(tex, 0xFFFFFF, 1, p.angle, 1, 1, p.x, p.y, 8, 8);
+    // Reading a pixel waits until the frame is drawn.
+    (void)GetPixel(0, 0);
+  });
+  FreeTexture(tex);
+  return fps * n;
+}
+
+// -- plain OpenGL ---------------------------------------------------------------
+
+struct Vertex {
+  float x, y, z;
+  uint32_t color;
+  float u, v;
+};
+
+constexpr const char* kVs = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec4 color;
+layout(location = 2) in vec2 uv;
+uniform vec2 scale;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+  gl_Position = vec4(position.x * scale.x - 1.0, 1.0 - position.y * scale.y, 0.0, 1.0);
+  vColor = color;
+  vUv = uv;
+}
+)";
+constexpr const char* kFs = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUv;
+uniform sampler2D image;
+out vec4 fragColor;
+void main() { fragColor = texture(image, vUv) * vColor; }
+)";
+
+GLuint Shader(GLenum kind, const char* src) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  return s;
+}
+
+double PlainQuadsPerSecond(int n, double seconds) {
+  SDL_Window* w = SDL_CreateWindow("plain", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_GLContext ctx = SDL_GL_CreateContext(w);
+  if (!ctx) {
+    std::fprintf(stderr, "no GL context: %s\n", SDL_GetError());
+    std::exit(1);
+  }
+  GLuint prog = glCreateProgram();
+  glAttachShader(prog, Shader(GL_VERTEX_SHADER, kVs));
+  glAttachShader(prog, Shader(GL_FRAGMENT_SHADER, kFs));
+  glLinkProgram(prog);
+  glUseProgram(prog);
+  glUniform2f(glGetUniformLocation(prog, "scale"), 2.0f / kWidth, 2.0f / kHeight);
+  // The same off-screen target as the engine's back buffer.
+  GLuint fbTex, fb;
+  glGenTextures(1, &fbTex);
+  glBindTexture(GL_TEXTURE_2D, fbTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 768, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &fb);
+  glBindFramebuffer(GL_FRAMEBUFFER, fb);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fbTex, 0);
+  glViewport(0, 0, kWidth, kHeight);
+  GLuint tex;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  const CBitmap32 image = SpriteImage();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSprite, kSprite, 0, GL_BGRA, GL_UNSIGNED_BYTE, image.Pixels());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  GLuint vao, vbo, ibo;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(1, &vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glGenBuffers(1, &ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  std::vector<uint32_t> idx;
+  for (uint32_t q = 0; q < static_cast<uint32_t>(n); ++q)
+    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + k);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
+
+  const std::vector<Placement> places = Placements(n);
+  std::vector<Vertex> verts(static_cast<size_t>(n) * 4);
+  const double fps = Measure(seconds, [&] {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The vertices are built every frame, as a game's moving sprites need.
+    for (size_t i = 0; i < places.size(); ++i) {
+      const float x = static_cast<float>(places[i].x - 8.5), y = static_cast<float>(places[i].y - 8.5);
+      Vertex* v = &verts[i * 4];
+      v[0] = {x, y, 0, 0xFFFFFFFFu, 0, 0};
+      v[1] = {x + kSprite, y, 0, 0xFFFFFFFFu, 1, 0};
+      v[2] = {x + kSprite, y + kSprite, 0, 0xFFFFFFFFu, 1, 1};
+      v[3] = {x, y + kSprite, 0, 0xFFFFFFFFu, 0, 1};
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_INT, nullptr);
+    uint32_t px;
+    glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &px);
+  });
+  SDL_GL_DeleteContext(ctx);
+  SDL_DestroyWindow(w);
+  return fps * n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "no video: %s\n", SDL_GetError());
+    return 1;
+  }
+  const int counts[] = {1000, 5000, 20000};
+  double engine[3] = {}, plain[3] = {};
+  // The machine is shared: each side is measured three times, alternately,
+  // and its best rate counts.
+  for (int round = 0; round < 3; ++round) {
+    if (!CreateDevice(kWidth, kHeight, false)) return 1;
+    // Point sampling on both sides.
+    g_RenderState.interpolation = false;
+    ApplyRenderState();
+    for (int i = 0; i < 3; ++i) engine[i] = std::max(engine[i], EngineQuadsPerSecond(counts[i], seconds));
+    ReleaseDevice();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    for (int i = 0; i < 3; ++i) plain[i] = std::max(plain[i], PlainQuadsPerSecond(counts[i], seconds));
+  }
+  std::printf("%-8s %16s %16s %8s\n", "sprites", "engine quads/s", "plain GL quads/s", "ratio");
+  for (int i = 0; i < 3; ++i)
+    std::printf("%-8d %16.0f %16.0f %7.1f%%\n", counts[i], engine[i], plain[i], 100.0 * engine[i] / plain[i]);
+  SDL_Quit();
+  return 0;
+}

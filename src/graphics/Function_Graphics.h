@@ -1,0 +1,4 @@
+// The image-drawing, texture, surface and screen functions of the language.
+#pragma once
+
+void RegisterGraphicsFunctions();

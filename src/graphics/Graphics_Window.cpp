@@ -1,0 +1,409 @@
+#include "graphics/Graphics_Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "graphics/Graphics_D3D.h"
+#include "runner/Support_Number.h"
+
+RWindowState g_Window;
+std::array<RPortMapping, kPortMappings> g_PortMappings;
+int32_t g_PortMappingCount = 0;
+int32_t g_ViewCurrent = 0;
+
+namespace {
+
+int32_t Round(double v) { return RoundToInt32(v); }
+
+bool g_Attached = false;
+
+// The client size of the full-screen window is whatever the window system
+// gave it (normally the screen); the windowed size stays remembered for the
+// way back.
+int32_t ClientW() {
+  if (!g_Window.fullScreen || !Device()) return g_Window.clientWidth;
+  return Device()->ClientRect().w;
+}
+int32_t ClientH() {
+  if (!g_Window.fullScreen || !Device()) return g_Window.clientHeight;
+  return Device()->ClientRect().h;
+}
+
+// The factor of the region in the client area for a non-zero scale.
+double FitScale() {
+  double s = g_Window.regionScale;
+  if (s < 0 && g_Window.regionWidth > 0 && g_Window.regionHeight > 0)
+    s = std::min(static_cast<double>(ClientH()) / g_Window.regionHeight,
+                 static_cast<double>(ClientW()) / g_Window.regionWidth);
+  return s;
+}
+
+void RememberRectangle() {
+  platform::IGraphicsDevice* d = Device();
+  if (!d || !g_Attached || g_Window.fullScreen || g_Window.updating) return;
+  const platform::GfxRect r = d->ClientRect();
+  g_Window.clientLeft = r.x;
+  g_Window.clientTop = r.y;
+  g_Window.clientWidth = r.w;
+  g_Window.clientHeight = r.h;
+  int bw = g_Window.borderWidth, bh = g_Window.borderHeight;
+  d->BorderSize(bw, bh);
+  g_Window.borderWidth = bw;
+  g_Window.borderHeight = bh;
+}
+
+void UpdateMinimumSize() {
+  platform::IGraphicsDevice* d = Device();
+  if (!d || !g_Attached) return;
+  if (g_Window.regionScale > 0)
+    d->SetMinimumClientSize(Round(g_Window.regionWidth * g_Window.regionScale),
+                            Round(g_Window.regionHeight * g_Window.regionScale));
+  else
+    d->SetMinimumClientSize(1, 1);
+}
+
+void ApplyStyle() {
+  platform::IGraphicsDevice* d = Device();
+  if (!d || !g_Attached) return;
+  g_Window.updating = true;
+  platform::WindowStyle style;
+  style.fullScreen = g_Window.fullScreen;
+  style.border = g_Window.showBorder;
+  style.captionButtons = g_Window.showIcons;
+  style.sizeable = g_Window.sizeable;
+  style.stayOnTop = g_Window.stayOnTop;
+  d->ApplyWindowStyle(style, {g_Window.clientLeft, g_Window.clientTop, g_Window.clientWidth, g_Window.clientHeight});
+  UpdateMinimumSize();
+  g_Window.updating = false;
+  PaintWindow();
+}
+
+
+}  // namespace
+
+void SetPortMapping(int32_t index, double viewX, double viewY, double viewWidth, double viewHeight, double portX,
+                    double portY, double portWidth, double portHeight, double angle) {
+  if (index < 0 || index >= kPortMappings) return;
+  RPortMapping& e = g_PortMappings[static_cast<size_t>(index)];
+  if (!e.used) ++g_PortMappingCount;
+  e = {true, viewX, viewY, viewWidth, viewHeight, portX, portY, portWidth, portHeight, angle};
+}
+
+void RemovePortMapping(int32_t index) {
+  if (index < 0 || index >= kPortMappings) return;
+  RPortMapping& e = g_PortMappings[static_cast<size_t>(index)];
+  if (e.used) --g_PortMappingCount;
+  e = {};
+}
+
+void ClearPortMappings() {
+  g_PortMappings = {};
+  g_PortMappingCount = 0;
+}
+
+platform::GfxRect DrawingRectangle() {
+  const int32_t cw = ClientW(), ch = ClientH();
+  if (g_Window.regionScale == 0) return {0, 0, cw, ch};
+  const double s = FitScale();
+  const int32_t w = Round(g_Window.regionWidth * s), h = Round(g_Window.regionHeight * s);
+  return {(cw - w) / 2, (ch - h) / 2, w, h};
+}
+
+void AttachGameWindow() {
+  g_Attached = true;
+  ApplyStyle();
+  if (Device()) Device()->ShowWindow(g_Window.visible);
+}
+
+void WindowSetVisible(bool visible) {
+  g_Window.visible = visible;
+  if (Device() && g_Attached) Device()->ShowWindow(visible);
+  RememberRectangle();
+}
+
+void WindowSetFullScreen(bool fullScreen) {
+  if (fullScreen == g_Window.fullScreen) return;
+  RememberRectangle();
+  g_Window.fullScreen = fullScreen;
+  ApplyStyle();
+}
+
+void WindowSetShowBorder(bool show) {
+  RememberRectangle();
+  g_Window.showBorder = show;
+  ApplyStyle();
+}
+
+void WindowSetShowIcons(bool show) {
+  RememberRectangle();
+  g_Window.showIcons = show;
+  ApplyStyle();
+}
+
+void WindowSetSizeable(bool sizeable) {
+  RememberRectangle();
+  g_Window.sizeable = sizeable;
+  ApplyStyle();
+}
+
+void WindowSetStayOnTop(bool onTop) {
+  g_Window.stayOnTop = onTop;
+  ApplyStyle();
+}
+
+void WindowSetCaption(const std::string& caption) {
+  g_Window.caption = caption;
+  if (Device()) Device()->SetCaption(caption);
+}
+
+void WindowSetCursor(int32_t cursor) {
+  g_Window.cursor = cursor;
+  // The no-cursor kind hides it; every other kind shows the arrow.
+  if (Device()) Device()->SetCursorVisible(cursor != -1);
+}
+
+void WindowSetColor(int32_t color) {
+  g_Window.color = color;
+  PaintWindow();
+}
+
+void WindowSetPosition(int32_t left, int32_t top) {
+  RememberRectangle();
+  g_Window.clientLeft = left;
+  g_Window.clientTop = top;
+  ApplyStyle();
+}
+
+void WindowSetSize(int32_t width, int32_t height) {
+  RememberRectangle();
+  g_Window.clientWidth = width;
+  g_Window.clientHeight = height;
+  if (g_Window.regionScale > 0) {
+    g_Window.clientWidth = std::max(width, Round(g_Window.regionWidth * g_Window.regionScale));
+    g_Window.clientHeight = std::max(height, Round(g_Window.regionHeight * g_Window.regionScale));
+  }
+  ApplyStyle();
+}
+
+void WindowSetRectangle(int32_t left, int32_t top, int32_t width, int32_t height) {
+  RememberRectangle();
+  g_Window.clientLeft = left;
+  g_Window.clientTop = top;
+  g_Window.clientWidth = width;
+  g_Window.clientHeight = height;
+  if (g_Window.regionScale > 0) {
+    g_Window.clientWidth = std::max(width, Round(g_Window.regionWidth * g_Window.regionScale));
+    g_Window.clientHeight = std::max(height, Round(g_Window.regionHeight * g_Window.regionScale));
+  }
+  ApplyStyle();
+}
+
+void WindowCenter() {
+  int32_t sw = 0, sh = 0;
+  ScreenSize(sw, sh);
+  WindowSetPosition((sw - g_Window.clientWidth) / 2, (sh - g_Window.clientHeight) / 2);
+}
+
+void WindowDefault() {
+  int32_t w = g_Window.regionWidth, h = g_Window.regionHeight;
+  if (g_Window.regionScale > 0) {
+    w = Round(w * g_Window.regionScale);
+    h = Round(h * g_Window.regionScale);
+  }
+  int32_t sw = 0, sh = 0;
+  ScreenSize(sw, sh);
+  WindowSetRectangle((sw - w) / 2, (sh - h) / 2, w, h);
+}
+
+void SetRegionSize(int32_t width, int32_t height, bool adapt) {
+  if (width > 0) g_Window.regionWidth = width;
+  if (height > 0) g_Window.regionHeight = height;
+  if (g_Window.regionScale > 0) {
+    const int32_t sw = Round(g_Window.regionWidth * g_Window.regionScale);
+    const int32_t sh = Round(g_Window.regionHeight * g_Window.regionScale);
+    if (adapt)
+      WindowSetSize(sw, sh);
+    else if (g_Window.clientWidth < sw || g_Window.clientHeight < sh)
+      WindowSetSize(std::max(sw, g_Window.clientWidth), std::max(sh, g_Window.clientHeight));
+  }
+  UpdateMinimumSize();
+  PaintWindow();
+}
+
+void SetRegionScale(double scale, bool adapt) {
+  g_Window.regionScale = scale;
+  SetRegionSize(0, 0, adapt);
+}
+
+void ResizeLimit(int32_t& outerWidth, int32_t& outerHeight) {
+  if (g_Window.regionScale <= 0) return;
+  outerWidth = std::max(outerWidth, Round(g_Window.regionWidth * g_Window.regionScale) + g_Window.borderWidth);
+  outerHeight = std::max(outerHeight, Round(g_Window.regionHeight * g_Window.regionScale) + g_Window.borderHeight);
+}
+
+void WindowResized() {
+  RememberRectangle();
+  PaintWindow();
+}
+
+void PaintWindow() {
+  platform::IGraphicsDevice* d = Device();
+  if (!d || !g_Attached) return;
+  const platform::GfxRect client = d->ClientRect();
+  const platform::GfxRect r = DrawingRectangle();
+  const auto c = static_cast<uint32_t>(g_Window.color);
+  const uint32_t rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  d->FillWindow({0, 0, r.x, client.h}, rgb);
+  d->FillWindow({r.x + r.w, 0, client.w - r.x - r.w, client.h}, rgb);
+  d->FillWindow({r.x, 0, r.w, r.y}, rgb);
+  d->FillWindow({r.x, r.y + r.h, r.w, client.h - r.y - r.h}, rgb);
+  RePresent();
+}
+
+void ProcessWindowNews() {
+  platform::IGraphicsDevice* d = Device();
+  if (!d) return;
+  const platform::WindowNews news = d->TakeWindowNews();
+  if (news.resized)
+    WindowResized();
+  else if (news.exposed)
+    PaintWindow();
+}
+
+bool WindowIsActive() {
+  platform::IGraphicsDevice* d = Device();
+  return !d || d->HasFocus();
+}
+
+void WindowToRegion(int32_t windowX, int32_t windowY, int32_t& regionX, int32_t& regionY) {
+  const double s0 = g_Window.regionScale;
+  const int32_t cw = ClientW(), ch = ClientH();
+  if (s0 == 0) {
+    regionX = cw > 0 ? Round(static_cast<double>(windowX) * g_Window.regionWidth / cw) : 0;
+    regionY = ch > 0 ? Round(static_cast<double>(windowY) * g_Window.regionHeight / ch) : 0;
+    return;
+  }
+  const double s = FitScale();
+  if (s == 0) {
+    regionX = regionY = 0;
+    return;
+  }
+  const int32_t ox = (cw - Round(g_Window.regionWidth * s)) / 2;
+  const int32_t oy = (ch - Round(g_Window.regionHeight * s)) / 2;
+  regionX = Round((windowX - ox) / s);
+  regionY = Round((windowY - oy) / s);
+}
+
+void RegionToWindow(int32_t regionX, int32_t regionY, int32_t& windowX, int32_t& windowY) {
+  const int32_t cw = ClientW(), ch = ClientH();
+  if (g_Window.regionScale == 0) {
+    windowX = g_Window.regionWidth > 0 ? Round(static_cast<double>(regionX) * cw / g_Window.regionWidth) : 0;
+    windowY = g_Window.regionHeight > 0 ? Round(static_cast<double>(regionY) * ch / g_Window.regionHeight) : 0;
+    return;
+  }
+  const double s = FitScale();
+  windowX = cw / 2 + Round(regionX * s) - Round(g_Window.regionWidth * s) / 2;
+  windowY = ch / 2 + Round(regionY * s) - Round(g_Window.regionHeight * s) / 2;
+}
+
+void RoomToPort(int32_t entry, double x, double y, int32_t& portX, int32_t& portY) {
+  if (entry < 0 || entry >= kPortMappings || !g_PortMappings[static_cast<size_t>(entry)].used ||
+      g_PortMappings[static_cast<size_t>(entry)].viewWidth == 0 ||
+      g_PortMappings[static_cast<size_t>(entry)].viewHeight == 0) {
+    portX = Round(x);
+    portY = Round(y);
+    return;
+  }
+  const RPortMapping& e = g_PortMappings[static_cast<size_t>(entry)];
+  double dx = (x - e.viewX) * e.portWidth / e.viewWidth;
+  double dy = (y - e.viewY) * e.portHeight / e.viewHeight;
+  if (std::fabs(e.angle) < 0.01) {
+    portX = Round(dx + e.portX);
+    portY = Round(dy + e.portY);
+    return;
+  }
+  const double r = e.angle * std::numbers::pi / 180.0;
+  dx -= e.portWidth / 2;
+  dy -= e.portHeight / 2;
+  portX = Round(std::cos(r) * dx + e.portWidth / 2 + e.portX + std::sin(r) * dy);
+  portY = Round(e.portHeight / 2 + e.portY - dx * std::sin(r) + dy * std::cos(r));
+}
+
+void WindowToRoomThrough(int32_t entry, int32_t windowX, int32_t windowY, int32_t& roomX, int32_t& roomY) {
+  int32_t px = 0, py = 0;
+  WindowToRegion(windowX, windowY, px, py);
+  if (entry < 0 || entry >= kPortMappings || !g_PortMappings[static_cast<size_t>(entry)].used ||
+      g_PortMappings[static_cast<size_t>(entry)].portWidth == 0 ||
+      g_PortMappings[static_cast<size_t>(entry)].portHeight == 0) {
+    roomX = px;
+    roomY = py;
+    return;
+  }
+  const RPortMapping& e = g_PortMappings[static_cast<size_t>(entry)];
+  double dx = (px - e.portX) * e.viewWidth / e.portWidth;
+  double dy = (py - e.portY) * e.viewHeight / e.portHeight;
+  if (std::fabs(e.angle) < 0.01) {
+    roomX = Round(dx + e.viewX);
+    roomY = Round(dy + e.viewY);
+    return;
+  }
+  const double r = -e.angle * std::numbers::pi / 180.0;
+  dx -= e.viewWidth / 2;
+  dy -= e.viewHeight / 2;
+  roomX = Round(std::cos(r) * dx + e.viewWidth / 2 + e.viewX + std::sin(r) * dy);
+  roomY = Round(e.viewHeight / 2 + e.viewY - dx * std::sin(r) + dy * std::cos(r));
+}
+
+bool MapWindowToRoom(int32_t windowX, int32_t windowY, double& roomX, double& roomY) {
+  int32_t x = 0, y = 0;
+  if (g_PortMappingCount <= 0) {
+    WindowToRegion(windowX, windowY, x, y);
+  } else {
+    bool found = false;
+    int32_t lowestX = 0, lowestY = 0;
+    for (int32_t i = kPortMappings - 1; i >= 0; --i) {
+      const RPortMapping& e = g_PortMappings[static_cast<size_t>(i)];
+      if (!e.used) continue;
+      WindowToRoomThrough(i, windowX, windowY, x, y);
+      lowestX = x;
+      lowestY = y;
+      if (e.viewX <= x && x < e.viewX + e.viewWidth && e.viewY <= y && y < e.viewY + e.viewHeight) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      x = lowestX;
+      y = lowestY;
+    }
+  }
+  roomX = x;
+  roomY = y;
+  return true;
+}
+
+void PlaceMouseAtRoom(int32_t entry, double x, double y) {
+  int32_t px = 0, py = 0;
+  if (entry < 0) {
+    entry = -1;
+    for (int32_t i = 0; i < kPortMappings; ++i)
+      if (g_PortMappings[static_cast<size_t>(i)].used) {
+        entry = i;
+        break;
+      }
+    if (entry < 0) {
+      px = Round(x);
+      py = Round(y);
+    }
+  }
+  if (entry >= 0) {
+    if (entry >= kPortMappings) return;
+    const RPortMapping& e = g_PortMappings[static_cast<size_t>(entry)];
+    if (!e.used || e.viewWidth == 0 || e.viewHeight == 0) return;
+    RoomToPort(entry, x, y, px, py);
+  }
+  int32_t wx = 0, wy = 0;
+  RegionToWindow(px, py, wx, wy);
+  if (Device()) Device()->WarpMouse(wx, wy);
+}

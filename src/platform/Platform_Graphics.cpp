@@ -1,0 +1,795 @@
+// The drawing device on OpenGL 3.3 core (through libepoxy) in an SDL2 window.
+#include "platform/Platform_Graphics.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+// Reproduces the fixed-function texture stage: modulate or select, with a
+// texture or the diffuse colour alone. Clip space is flipped so that row 0
+// of every target is the top, and shifted half a pixel so that pixel
+// centres lie on whole coordinates.
+constexpr const char* kVertexShader = R"(
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec4 color;
+layout(location = 2) in vec2 uv;
+uniform mat4 transform;
+uniform vec2 pixel;  // 1 / viewport size
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+  vec4 p = transform * vec4(position, 1.0);
+  p.y = -p.y;
+  p.xy += pixel * p.w;
+#ifndef ZERO_TO_ONE
+  p.z = p.z * 2.0 - p.w;
+#endif
+  gl_Position = p;
+  vColor = color;
+  vUv = uv;
+}
+)";
+
+// One program per texture-stage setting, so that no pixel pays for a
+// branch: untextured, modulate, select.
+constexpr const char* kFragmentShader = R"(
+in vec4 vColor;
+in vec2 vUv;
+uniform sampler2D image;
+out vec4 fragColor;
+void main() {
+#if STAGE == 0
+  fragColor = vColor;
+#elif STAGE == 1
+  fragColor = texture(image, vUv) * vColor;
+#else
+  fragColor = texture(image, vUv);
+#endif
+}
+)";
+
+GLenum BlendFactor(int code) {
+  switch (code) {
+    case 1: return GL_ZERO;
+    case 2: return GL_ONE;
+    case 3: return GL_SRC_COLOR;
+    case 4: return GL_ONE_MINUS_SRC_COLOR;
+    case 5: return GL_SRC_ALPHA;
+    case 6: return GL_ONE_MINUS_SRC_ALPHA;
+    case 7: return GL_DST_ALPHA;
+    case 8: return GL_ONE_MINUS_DST_ALPHA;
+    case 9: return GL_DST_COLOR;
+    case 10: return GL_ONE_MINUS_DST_COLOR;
+    case 11: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+  }
+}
+
+GLenum PrimitiveMode(Primitive kind) {
+  switch (kind) {
+    case Primitive::Points: return GL_POINTS;
+    case Primitive::Lines: return GL_LINES;
+    case Primitive::LineStrip: return GL_LINE_STRIP;
+    case Primitive::Triangles: return GL_TRIANGLES;
+    case Primitive::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case Primitive::TriangleFan: return GL_TRIANGLE_FAN;
+  }
+  return GL_TRIANGLES;
+}
+
+struct Texture {
+  GLuint id = 0;
+  GLuint framebuffer = 0;  // render targets only
+  int width = 0;
+  int height = 0;
+};
+
+GLuint CompileShader(GLenum kind, const std::string& header, const char* source) {
+  GLuint s = glCreateShader(kind);
+  const char* parts[2] = {header.c_str(), source};
+  glShaderSource(s, 2, parts, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+class CGLDevice final : public IGraphicsDevice {
+public:
+  ~CGLDevice() override {
+    // After SDL has been shut down (a device left to the end of the
+    // program) the window and the context are already gone.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (window_) SDL_DelEventWatch(&CGLDevice::Watch, this);
+    if (context_) {
+      SDL_GL_MakeCurrent(window_, context_);
+      for (auto& [handle, t] : textures_) {
+        if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
+        glDeleteTextures(1, &t.id);
+      }
+      GLuint fbs[3] = {backFramebuffer_, canvasFramebuffer_, stageFramebuffer_};
+      glDeleteFramebuffers(3, fbs);
+      GLuint texs[3] = {backTexture_, canvasTexture_, stageTexture_};
+      glDeleteTextures(3, texs);
+      glDeleteBuffers(1, &vertexBuffer_);
+      glDeleteBuffers(1, &indexBuffer_);
+      glDeleteVertexArrays(1, &vertexArray_);
+      glDeleteSamplers(4, samplers_);
+      for (const Program& p : programs_) glDeleteProgram(p.id);
+      SDL_GL_DeleteContext(context_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    if (modeChanged_) RestoreDisplayMode();
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  DeviceFailure Open(bool headless, int width, int height) {
+    if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return DeviceFailure::NoVideo;
+    videoStarted_ = true;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return DeviceFailure::NoDisplayMode;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    window_ = SDL_CreateWindow("Korvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, width),
+                               std::max(1, height), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window_) return DeviceFailure::NoContext;
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) return DeviceFailure::NoContext;
+    SDL_AddEventWatch(&CGLDevice::Watch, this);
+    if (epoxy_gl_version() < 33) return DeviceFailure::NoContext;
+    if (!BuildPipeline()) return DeviceFailure::NoContext;
+    backWidth_ = desktop.w;
+    backHeight_ = desktop.h;
+    if (!MakeTarget(backWidth_, backHeight_, backTexture_, backFramebuffer_)) return DeviceFailure::NoSurfaces;
+    glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
+    glViewport(0, 0, backWidth_, backHeight_);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ResizeCanvas();
+    SetSwapInterval(false);
+    ApplyState();
+    return DeviceFailure::None;
+  }
+
+  // -- the window --------------------------------------------------------
+
+  void ApplyWindowStyle(const WindowStyle& style, const GfxRect& client) override {
+    Current();
+    Flush();
+    if (style.fullScreen) {
+      SDL_SetWindowFullscreen(window_, modeChanged_ ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      SDL_SetWindowFullscreen(window_, 0);
+      SDL_SetWindowBordered(window_, style.border ? SDL_TRUE : SDL_FALSE);
+      SDL_SetWindowResizable(window_, style.border && style.sizeable ? SDL_TRUE : SDL_FALSE);
+      SDL_SetWindowSize(window_, std::max(1, client.w), std::max(1, client.h));
+      SDL_SetWindowPosition(window_, client.x, client.y);
+    }
+    SDL_SetWindowAlwaysOnTop(window_, style.stayOnTop ? SDL_TRUE : SDL_FALSE);
+    fullScreen_ = style.fullScreen;
+    ResizeCanvas();
+  }
+
+  GfxRect ClientRect() const override {
+    GfxRect r;
+    SDL_GetWindowPosition(window_, &r.x, &r.y);
+    SDL_GL_GetDrawableSize(window_, &r.w, &r.h);
+    return r;
+  }
+
+  void BorderSize(int& width, int& height) const override {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+      width = left + right;
+      height = top + bottom;
+    }
+  }
+
+  void ShowWindow(bool visible) override {
+    if (visible)
+      SDL_ShowWindow(window_);
+    else
+      SDL_HideWindow(window_);
+  }
+
+  void SetCaption(const std::string& utf8) override { SDL_SetWindowTitle(window_, utf8.c_str()); }
+  void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+  void WarpMouse(int x, int y) override { SDL_WarpMouseInWindow(window_, x, y); }
+  void SetMinimumClientSize(int width, int height) override {
+    SDL_SetWindowMinimumSize(window_, std::max(1, width), std::max(1, height));
+  }
+  bool HasFocus() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
+  WindowNews TakeWindowNews() override {
+    SDL_PumpEvents();
+    WindowNews n = news_;
+    news_ = {};
+    if (n.resized) ResizeCanvas();
+    return n;
+  }
+
+  // -- display modes -----------------------------------------------------
+
+  bool CurrentDisplayMode(DisplayMode& out) const override {
+    SDL_DisplayMode m;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (SDL_GetCurrentDisplayMode(display, &m) != 0) return false;
+    out.width = m.w;
+    out.height = m.h;
+    out.bitsPerPixel = static_cast<int>(SDL_BYTESPERPIXEL(m.format)) * 8;
+    out.frequency = m.refresh_rate;
+    return true;
+  }
+
+  bool SetDisplayMode(const DisplayMode& request, bool testOnly) override {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    SDL_DisplayMode current;
+    if (SDL_GetCurrentDisplayMode(display, &current) != 0) return false;
+    SDL_DisplayMode want = current;
+    if (request.width > 0) want.w = request.width;
+    if (request.height > 0) want.h = request.height;
+    if (request.frequency > 0) want.refresh_rate = request.frequency;
+    const int bits = request.bitsPerPixel > 0 ? request.bitsPerPixel : static_cast<int>(SDL_BYTESPERPIXEL(current.format)) * 8;
+    // Only a mode the display lists (or the one in force) is accepted, with
+    // the size, rate and depth asked for.
+    std::vector<SDL_DisplayMode> modes{current};
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+      SDL_DisplayMode m;
+      if (SDL_GetDisplayMode(display, i, &m) == 0 && m.w > 0 && m.h > 0) modes.push_back(m);
+    }
+    for (const SDL_DisplayMode& m : modes) {
+      if (m.w != want.w || m.h != want.h) continue;
+      if (request.frequency > 0 && m.refresh_rate != want.refresh_rate) continue;
+      if (static_cast<int>(SDL_BYTESPERPIXEL(m.format)) * 8 != bits) continue;
+      if (testOnly) return true;
+      if (m.w == current.w && m.h == current.h && m.refresh_rate == current.refresh_rate &&
+          m.format == current.format)
+        return true;
+      SDL_DisplayMode chosen = m;
+      if (SDL_SetWindowDisplayMode(window_, &chosen) != 0) return false;
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return false;
+      modeChanged_ = true;
+      ResizeCanvas();
+      return true;
+    }
+    return false;
+  }
+
+  void RestoreDisplayMode() override {
+    if (!modeChanged_) return;
+    modeChanged_ = false;
+    SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    ResizeCanvas();
+  }
+
+  // -- textures ----------------------------------------------------------
+
+  int CreateTexture(int width, int height, bool renderTarget) override {
+    Current();
+    if (width <= 0 || height <= 0 || width > maxTextureSize_ || height > maxTextureSize_) return 0;
+    Flush();
+    Texture t;
+    t.width = width;
+    t.height = height;
+    if (renderTarget) {
+      if (!MakeTarget(width, height, t.id, t.framebuffer)) return 0;
+      glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
+    } else {
+      glGenTextures(1, &t.id);
+      glBindTexture(GL_TEXTURE_2D, t.id);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      boundTexture_ = -1;
+      if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &t.id);
+        return 0;
+      }
+    }
+    const int handle = nextHandle_++;
+    textures_[handle] = t;
+    return handle;
+  }
+
+  void DeleteTexture(int texture) override {
+    Current();
+    auto it = textures_.find(texture);
+    if (it == textures_.end()) return;
+    Flush();
+    if (texture == target_) SetRenderTarget(0);
+    if (it->second.framebuffer) glDeleteFramebuffers(1, &it->second.framebuffer);
+    glDeleteTextures(1, &it->second.id);
+    textures_.erase(it);
+    if (texture == texture_) texture_ = 0;
+    boundTexture_ = -1;
+  }
+
+  bool UploadTexture(int texture, const GfxRect& rect, const uint32_t* pixels) override {
+    Current();
+    auto it = textures_.find(texture);
+    if (it == textures_.end() || !pixels) return false;
+    const Texture& t = it->second;
+    if (rect.x < 0 || rect.y < 0 || rect.w <= 0 || rect.h <= 0 || rect.x + rect.w > t.width ||
+        rect.y + rect.h > t.height)
+      return false;
+    Flush();
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    boundTexture_ = -1;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, rect.y, rect.w, rect.h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  bool ReadPixels(int target, const GfxRect& rect, std::vector<uint32_t>& out) override {
+    Current();
+    GLuint fb = backFramebuffer_;
+    int w = backWidth_, h = backHeight_;
+    if (target != 0) {
+      auto it = textures_.find(target);
+      if (it == textures_.end() || !it->second.framebuffer) return false;
+      fb = it->second.framebuffer;
+      w = it->second.width;
+      h = it->second.height;
+    }
+    if (rect.x < 0 || rect.y < 0 || rect.w <= 0 || rect.h <= 0 || rect.x + rect.w > w || rect.y + rect.h > h)
+      return false;
+    Flush();
+    out.assign(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h), 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(rect.x, rect.y, rect.w, rect.h, GL_BGRA, GL_UNSIGNED_BYTE, out.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
+    // The back buffer has no alpha of its own: what games read is opaque.
+    if (target == 0)
+      for (uint32_t& p : out) p |= 0xFF000000u;
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  bool CopyTexture(int dest, int x, int y, int source, const GfxRect& rect) override {
+    Current();
+    auto d = textures_.find(dest);
+    auto s = textures_.find(source);
+    if (d == textures_.end() || s == textures_.end() || !d->second.framebuffer || !s->second.framebuffer)
+      return false;
+    Flush();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s->second.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->second.framebuffer);
+    glBlitFramebuffer(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, x, y, x + rect.w, y + rect.h,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  // -- drawing -----------------------------------------------------------
+
+  bool SetRenderTarget(int texture) override {
+    Current();
+    if (texture != 0) {
+      auto it = textures_.find(texture);
+      if (it == textures_.end() || !it->second.framebuffer) return false;
+    }
+    Flush();
+    target_ = texture;
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
+    // As with the classic device, switching targets makes the viewport the
+    // whole new target.
+    GfxRect full{0, 0, backWidth_, backHeight_};
+    if (texture != 0) full = {0, 0, textures_[texture].width, textures_[texture].height};
+    SetViewport(full);
+    return true;
+  }
+
+  void SetViewport(const GfxRect& rect) override {
+    if (rect == viewport_) return;
+    Current();
+    Flush();
+    viewport_ = rect;
+    glViewport(rect.x, rect.y, std::max(1, rect.w), std::max(1, rect.h));
+    pixel_[0] = 1.0f / static_cast<float>(std::max(1, rect.w));
+    pixel_[1] = 1.0f / static_cast<float>(std::max(1, rect.h));
+    glUniform2f(programs_[current_].pixel, pixel_[0], pixel_[1]);
+  }
+
+  void SetTransform(const float* matrix) override {
+    if (std::memcmp(matrix, transform_, sizeof transform_) == 0) return;
+    Current();
+    Flush();
+    std::memcpy(transform_, matrix, sizeof transform_);
+    glUniformMatrix4fv(programs_[current_].transform, 1, GL_FALSE, transform_);
+  }
+
+  void SetState(const RenderState& state) override {
+    if (state == state_) return;
+    Current();
+    Flush();
+    state_ = state;
+    ApplyState();
+  }
+
+  void SetTexture(int texture) override {
+    if (texture == texture_) return;
+    if (texture != 0 && !textures_.count(texture)) texture = 0;
+    if (texture == texture_) return;
+    Flush();
+    texture_ = texture;
+  }
+
+  void Draw(Primitive kind, const GfxVertex* vertices, size_t count) override {
+    Current();
+    if (count == 0) return;
+    Flush();
+    Prepare();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(GfxVertex)), vertices, GL_STREAM_DRAW);
+    glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(count));
+    ++drawCalls_;
+  }
+
+  void DrawQuads(const GfxVertex* vertices, size_t quadCount) override {
+    batch_.insert(batch_.end(), vertices, vertices + quadCount * 4);
+    if (batch_.size() >= kBatchQuads * 4) Flush();
+  }
+
+  void Clear(uint32_t argb) override {
+    Current();
+    Flush();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport_.x, viewport_.y, std::max(0, viewport_.w), std::max(0, viewport_.h));
+    glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  void Flush() override {
+    Current();
+    if (batch_.empty()) return;
+    const size_t quads = batch_.size() / 4;
+    Prepare();
+    EnsureIndices(quads);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(GfxVertex)), batch_.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+    batch_.clear();
+  }
+
+  uint64_t DrawCalls() const override { return drawCalls_; }
+
+  // -- presenting --------------------------------------------------------
+
+  bool Present(const GfxRect& source, const GfxRect& dest) override {
+    Current();
+    Flush();
+    if (source.w > 0 && source.h > 0 && dest.w > 0 && dest.h > 0) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
+      GfxRect from = source;
+      const bool sameSize = source.w == dest.w && source.h == dest.h;
+      if (!sameSize && StageSource(source)) {
+        // Scaling filters read around the rectangle: from a copy of exactly
+        // its size they read its own edge, not the back buffer beyond it.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stageFramebuffer_);
+        from = {0, 0, source.w, source.h};
+      }
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, canvasFramebuffer_);
+      glBlitFramebuffer(from.x, from.y, from.x + from.w, from.y + from.h, dest.x, dest.y, dest.x + dest.w,
+                        dest.y + dest.h, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    }
+    ShowCanvas();
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  void FillWindow(const GfxRect& rect, uint32_t rgb) override {
+    Current();
+    if (rect.w <= 0 || rect.h <= 0) return;
+    Flush();
+    glBindFramebuffer(GL_FRAMEBUFFER, canvasFramebuffer_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.x, rect.y, rect.w, rect.h);
+    glClearColor(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
+  }
+
+  bool ReadWindow(std::vector<uint32_t>& out, int& width, int& height) override {
+    Current();
+    Flush();
+    width = canvasWidth_;
+    height = canvasHeight_;
+    out.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, canvasFramebuffer_);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
+    for (uint32_t& p : out) p |= 0xFF000000u;
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  void SetSwapInterval(bool sync) override { SDL_GL_SetSwapInterval(sync ? 1 : 0); }
+
+  int RefreshRate() const override {
+    DisplayMode m;
+    return CurrentDisplayMode(m) && m.frequency > 0 ? m.frequency : 60;
+  }
+  int BackBufferWidth() const override { return backWidth_; }
+  int BackBufferHeight() const override { return backHeight_; }
+
+private:
+  static constexpr size_t kBatchQuads = 16384;
+
+  static int Watch(void* self, SDL_Event* e) {
+    auto* d = static_cast<CGLDevice*>(self);
+    if (e->type != SDL_WINDOWEVENT || e->window.windowID != SDL_GetWindowID(d->window_)) return 0;
+    switch (e->window.event) {
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_RESIZED: d->news_.resized = true; break;
+      case SDL_WINDOWEVENT_EXPOSED: d->news_.exposed = true; break;
+      default: break;
+    }
+    return 0;
+  }
+
+  // Other windows of the program (the loading form, message boxes) may
+  // take the thread's current context away; every GL entry takes it back.
+  void Current() {
+    if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+  }
+
+  GLuint CurrentFramebuffer() const {
+    if (target_ == 0) return backFramebuffer_;
+    auto it = textures_.find(target_);
+    return it == textures_.end() ? backFramebuffer_ : it->second.framebuffer;
+  }
+
+  bool MakeTarget(int width, int height, GLuint& texture, GLuint& framebuffer) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    boundTexture_ = -1;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
+    if (ok) {
+      // New targets start transparent black, like fresh video memory.
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+    } else {
+      glDeleteFramebuffers(1, &framebuffer);
+      glDeleteTextures(1, &texture);
+      framebuffer = texture = 0;
+    }
+    return ok;
+  }
+
+  bool BuildPipeline() {
+    const bool clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    if (clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    const std::string version = std::string("#version 330 core\n") + (clipControl ? "#define ZERO_TO_ONE\n" : "");
+    for (int stage = 0; stage < 3; ++stage) {
+      GLuint vs = CompileShader(GL_VERTEX_SHADER, version, kVertexShader);
+      GLuint fs = CompileShader(GL_FRAGMENT_SHADER, version + "#define STAGE " + std::to_string(stage) + "\n",
+                                kFragmentShader);
+      if (!vs || !fs) return false;
+      Program& p = programs_[stage];
+      p.id = glCreateProgram();
+      glAttachShader(p.id, vs);
+      glAttachShader(p.id, fs);
+      glLinkProgram(p.id);
+      glDeleteShader(vs);
+      glDeleteShader(fs);
+      GLint ok = 0;
+      glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+      if (!ok) return false;
+      glUseProgram(p.id);
+      p.transform = glGetUniformLocation(p.id, "transform");
+      p.pixel = glGetUniformLocation(p.id, "pixel");
+      if (GLint image = glGetUniformLocation(p.id, "image"); image >= 0) glUniform1i(image, 0);
+    }
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(transform_, identity, sizeof transform_);
+    UseProgram(0);
+
+    glGenVertexArrays(1, &vertexArray_);
+    glBindVertexArray(vertexArray_);
+    glGenBuffers(1, &vertexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glGenBuffers(1, &indexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GfxVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GfxVertex),
+                          reinterpret_cast<const void*>(offsetof(GfxVertex, color)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GfxVertex),
+                          reinterpret_cast<const void*>(offsetof(GfxVertex, u)));
+
+    glGenSamplers(4, samplers_);
+    for (int i = 0; i < 4; ++i) {
+      const GLint filter = (i & 1) ? GL_LINEAR : GL_NEAREST;
+      const GLint wrap = (i & 2) ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+      glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, filter);
+      glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, filter);
+      glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, wrap);
+      glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, wrap);
+    }
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  void ApplyState() {
+    if (state_.alphaBlend)
+      glEnable(GL_BLEND);
+    else
+      glDisable(GL_BLEND);
+    glBlendFunc(BlendFactor(state_.srcBlend), BlendFactor(state_.dstBlend));
+    glBindSampler(0, samplers_[(state_.linearFilter ? 1 : 0) | (state_.wrap ? 2 : 0)]);
+  }
+
+  // Makes a program current with the transform and pixel size in force.
+  void UseProgram(int stage) {
+    current_ = stage;
+    const Program& p = programs_[stage];
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.transform, 1, GL_FALSE, transform_);
+    glUniform2f(p.pixel, pixel_[0], pixel_[1]);
+  }
+
+  // Binds the texture of the next draw.
+  void Prepare() {
+    const bool textured = texture_ != 0;
+    const int stage = !textured ? 0 : state_.modulate ? 1 : 2;
+    if (stage != current_) UseProgram(stage);
+    if (boundTexture_ == texture_) return;
+    boundTexture_ = texture_;
+    auto it = textures_.find(texture_);
+    glBindTexture(GL_TEXTURE_2D, it == textures_.end() ? 0 : it->second.id);
+  }
+
+  void EnsureIndices(size_t quads) {
+    if (quads <= indexQuads_) return;
+    size_t n = std::max<size_t>(quads, 1024);
+    std::vector<uint32_t> idx(n * 6);
+    for (size_t q = 0; q < n; ++q) {
+      const auto b = static_cast<uint32_t>(q * 4);
+      // The fan (0, 1, 2), (0, 2, 3) of each quad.
+      const uint32_t tri[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+      std::copy(tri, tri + 6, idx.begin() + static_cast<std::ptrdiff_t>(q * 6));
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    indexQuads_ = n;
+  }
+
+  void ResizeCanvas() {
+    Current();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    w = std::max(1, w);
+    h = std::max(1, h);
+    if (w == canvasWidth_ && h == canvasHeight_ && canvasFramebuffer_) return;
+    Flush();
+    GLuint texture = 0, framebuffer = 0;
+    if (!MakeTarget(w, h, texture, framebuffer)) {
+      glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
+      return;
+    }
+    // Keep what the window showed where the new size overlaps the old.
+    if (canvasFramebuffer_) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, canvasFramebuffer_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+      const int cw = std::min(w, canvasWidth_), ch = std::min(h, canvasHeight_);
+      glBlitFramebuffer(0, 0, cw, ch, 0, 0, cw, ch, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glDeleteFramebuffers(1, &canvasFramebuffer_);
+      glDeleteTextures(1, &canvasTexture_);
+    }
+    canvasTexture_ = texture;
+    canvasFramebuffer_ = framebuffer;
+    canvasWidth_ = w;
+    canvasHeight_ = h;
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
+  }
+
+  // Copies a rectangle of the back buffer (bound for reading) into the
+  // staging target of its size.
+  bool StageSource(const GfxRect& source) {
+    if (source.w != stageWidth_ || source.h != stageHeight_ || !stageFramebuffer_) {
+      if (stageFramebuffer_) {
+        glDeleteFramebuffers(1, &stageFramebuffer_);
+        glDeleteTextures(1, &stageTexture_);
+        stageFramebuffer_ = stageTexture_ = 0;
+      }
+      if (!MakeTarget(source.w, source.h, stageTexture_, stageFramebuffer_)) return false;
+      stageWidth_ = source.w;
+      stageHeight_ = source.h;
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, stageFramebuffer_);
+    glBlitFramebuffer(source.x, source.y, source.x + source.w, source.y + source.h, 0, 0, source.w, source.h,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return true;
+  }
+
+  // Shows the canvas in the window; the canvas stores its top row first,
+  // the window's framebuffer its bottom row.
+  void ShowCanvas() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, canvasFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, canvasWidth_, canvasHeight_, 0, h, canvasWidth_, h - canvasHeight_, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    SDL_GL_SwapWindow(window_);
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool videoStarted_ = false;
+  bool fullScreen_ = false;
+  bool modeChanged_ = false;
+  WindowNews news_;
+
+  struct Program {
+    GLuint id = 0;
+    GLint transform = -1, pixel = -1;
+  };
+  Program programs_[3];
+  int current_ = 0;
+  float pixel_[2] = {1, 1};
+  GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
+  GLuint samplers_[4] = {};
+  GLint maxTextureSize_ = 4096;
+  size_t indexQuads_ = 0;
+
+  GLuint backTexture_ = 0, backFramebuffer_ = 0;
+  int backWidth_ = 0, backHeight_ = 0;
+  GLuint canvasTexture_ = 0, canvasFramebuffer_ = 0;
+  GLuint stageTexture_ = 0, stageFramebuffer_ = 0;
+  int stageWidth_ = 0, stageHeight_ = 0;
+  int canvasWidth_ = 0, canvasHeight_ = 0;
+
+  std::map<int, Texture> textures_;
+  int nextHandle_ = 1;
+  int target_ = 0;
+  int texture_ = 0;
+  int boundTexture_ = -1;
+  GfxRect viewport_{-1, -1, -1, -1};
+  float transform_[16] = {};
+  RenderState state_;
+  std::vector<GfxVertex> batch_;
+  uint64_t drawCalls_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<IGraphicsDevice> CreateGraphicsDevice(bool headless, int clientWidth, int clientHeight,
+                                                      DeviceFailure& failure) {
+  auto device = std::make_unique<CGLDevice>();
+  failure = device->Open(headless, clientWidth, clientHeight);
+  if (failure != DeviceFailure::None) return nullptr;
+  return device;
+}
+
+}  // namespace platform

@@ -1,0 +1,154 @@
+// The drawing device and the game window, in place of the Direct3D device
+// and the Win32 game window the engine was designed around.
+//
+// The engine relies on these promises:
+// - One device exists at a time; it owns the game window and one OpenGL
+//   context. The windowed back-end shows a real window; the headless one is
+//   the same code on SDL's offscreen driver, so drawing and reading pixels
+//   are real there too. Everything runs on the game's one thread.
+// - Every render target (the back buffer and each render-target texture)
+//   stores its top row first; coordinates are in pixels, y downward, and
+//   pixel (i, j) is sampled at (i, j), as the engine's geometry expects.
+// - The back buffer has the desktop's size and keeps its content between
+//   presents. A present copies a rectangle of it, scaled, into a rectangle
+//   of the window; the rest of the window keeps what it showed.
+// - Consecutive quads with the same texture, state, target, viewport and
+//   transform go to the GPU as one draw call; the picture is the same as
+//   drawing them one by one.
+// - Colours are 0xAARRGGBB words, texels too.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One vertex of image drawing: position, diffuse colour, texture pair.
+struct GfxVertex {
+  float x, y, z;
+  uint32_t color;
+  float u, v;
+};
+static_assert(sizeof(GfxVertex) == 24);
+
+enum class Primitive { Points, Lines, LineStrip, Triangles, TriangleStrip, TriangleFan };
+
+struct GfxRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const GfxRect&) const = default;
+};
+
+struct DisplayMode {
+  int width = 0, height = 0, bitsPerPixel = 0, frequency = 0;
+};
+
+// The fixed-function state that image drawing uses. The blend factors are
+// the classic codes (1 zero, 2 one, 3 source colour ... 13 both inverse
+// source alpha).
+struct RenderState {
+  bool linearFilter = true;
+  bool modulate = true;  // texel x vertex colour; false: texel only
+  bool wrap = false;     // repeat the texture; false: clamp to its edge
+  bool alphaBlend = true;
+  int srcBlend = 5;
+  int dstBlend = 6;
+  bool operator==(const RenderState&) const = default;
+};
+
+// How the game window looks.
+struct WindowStyle {
+  bool fullScreen = false;
+  bool border = true;
+  bool captionButtons = true;
+  bool sizeable = true;
+  bool stayOnTop = false;
+};
+
+// Window-system news the engine reacts to, gathered since the last call.
+struct WindowNews {
+  bool resized = false;
+  bool exposed = false;
+};
+
+class IGraphicsDevice {
+public:
+  virtual ~IGraphicsDevice() = default;
+
+  // The game window. Client rectangles are in screen pixels.
+  virtual void ApplyWindowStyle(const WindowStyle& style, const GfxRect& client) = 0;
+  // The client area's screen position and size.
+  virtual GfxRect ClientRect() const = 0;
+  // Outer size minus client size in windowed mode.
+  virtual void BorderSize(int& width, int& height) const = 0;
+  virtual void ShowWindow(bool visible) = 0;
+  virtual void SetCaption(const std::string& utf8) = 0;
+  virtual void SetCursorVisible(bool visible) = 0;
+  // Moves the mouse to a point of the client area.
+  virtual void WarpMouse(int x, int y) = 0;
+  // The smallest client size the user may resize the window to.
+  virtual void SetMinimumClientSize(int width, int height) = 0;
+  virtual bool HasFocus() const = 0;
+  virtual WindowNews TakeWindowNews() = 0;
+
+  // Display modes of the screen the window is on.
+  virtual bool CurrentDisplayMode(DisplayMode& out) const = 0;
+  // Entries of `request` that are 0 or less stay as they are. With
+  // `testOnly` only answers whether the mode could be set. A set mode makes
+  // the window full screen in that mode.
+  virtual bool SetDisplayMode(const DisplayMode& request, bool testOnly) = 0;
+  virtual void RestoreDisplayMode() = 0;
+
+  // Textures: handle 0 is none (and the back buffer for target calls).
+  virtual int CreateTexture(int width, int height, bool renderTarget) = 0;
+  virtual void DeleteTexture(int texture) = 0;
+  // Replaces a rectangle of texels; `pixels` holds w x h words, rows top first.
+  virtual bool UploadTexture(int texture, const GfxRect& rect, const uint32_t* pixels) = 0;
+  // Reads a rectangle of a target (0: the back buffer, whose alpha reads as
+  // opaque) into w x h words, rows top first. False when it cannot be read.
+  virtual bool ReadPixels(int target, const GfxRect& rect, std::vector<uint32_t>& out) = 0;
+  // Copies a rectangle between render-target textures, without blending.
+  virtual bool CopyTexture(int dest, int x, int y, int source, const GfxRect& rect) = 0;
+
+  // Drawing.
+  virtual bool SetRenderTarget(int texture) = 0;
+  virtual void SetViewport(const GfxRect& rect) = 0;
+  // The view x projection matrix, 16 floats column by column, clip depth 0..1.
+  virtual void SetTransform(const float* matrix) = 0;
+  virtual void SetState(const RenderState& state) = 0;
+  virtual void SetTexture(int texture) = 0;
+  virtual void Draw(Primitive kind, const GfxVertex* vertices, size_t count) = 0;
+  // Quads of four vertices each: top-left, top-right, bottom-right, bottom-left.
+  virtual void DrawQuads(const GfxVertex* vertices, size_t quadCount) = 0;
+  // Fills the viewport of the current target.
+  virtual void Clear(uint32_t argb) = 0;
+  // Sends whatever is batched to the GPU.
+  virtual void Flush() = 0;
+  // Draw calls issued since the device was created.
+  virtual uint64_t DrawCalls() const = 0;
+
+  // Presenting. The source is a rectangle of the back buffer, the
+  // destination one of the window's client area.
+  virtual bool Present(const GfxRect& source, const GfxRect& dest) = 0;
+  // Fills a rectangle of the window's client area (the area around the
+  // drawing) and shows the window.
+  virtual void FillWindow(const GfxRect& rect, uint32_t rgb) = 0;
+  // What the window's client area shows now.
+  virtual bool ReadWindow(std::vector<uint32_t>& out, int& width, int& height) = 0;
+  // Waits for the vertical blank at every buffer swap.
+  virtual void SetSwapInterval(bool sync) = 0;
+  // The display's refresh rate in Hz (60 when unknown).
+  virtual int RefreshRate() const = 0;
+  virtual int BackBufferWidth() const = 0;
+  virtual int BackBufferHeight() const = 0;
+};
+
+enum class DeviceFailure { None, NoVideo, NoContext, NoDisplayMode, NoSurfaces };
+
+// Opens the game window (hidden until the first style is applied) with an
+// OpenGL 3.3 context. Headless uses SDL's offscreen driver.
+std::unique_ptr<IGraphicsDevice> CreateGraphicsDevice(bool headless, int clientWidth, int clientHeight,
+                                                      DeviceFailure& failure);
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+// A game that draws with the image functions, played headless on the real
+// OpenGL device: the screenshot of the window, the screen and surface
+// files the game saves and the pixels it reads back must agree, and the
+// picture must match the golden image.
+#include <cstdlib>
+
+#include "e2e_util.h"
+#include "resources/Graphics_Picture.h"
+
+using namespace e2e;
+
+namespace {
+
+CBitmap32 LoadImage(const fs::path& file) {
+  std::optional<Picture> p = LoadPicture(file.string());
+  return p ? p->image : CBitmap32();
+}
+
+CBitmap32 Crop(const CBitmap32& image, int x, int y, int w, int h) {
+  CBitmap32 out(w, h);
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) out.At(i, j) = image.At(x + i, y + j);
+  return out;
+}
+
+}  // namespace
+
+TEST(Drawing, ScreenshotsScreenAndSurfaceFilesAgree) {
+  Scratch s;
+  RunResult b = RunProgram(PackPath(), {(TestGamesDir() / "drawing").string(), "-o", "game.kvg"}, s.Path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  RunResult r = s.RunGame(s / "game.kvg", {"--steps", "2", "--fast", "--screenshot", "1:shot.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // The sprite's pixel under its origin, on the screen and on the surface.
+  EXPECT_EQ(r.out, "2652360 2652360\n");
+
+  const CBitmap32 shot = LoadImage(s / "shot.png");
+  ASSERT_EQ(shot.Width(), 64);
+  ASSERT_EQ(shot.Height(), 48);
+  const fs::path golden = fs::path(KORVANE_TEST_GAMES) / ".." / "golden" / "drawing_step1.png";
+  if (std::getenv("KORVANE_UPDATE_GOLDEN")) fs::copy_file(s / "shot.png", golden, fs::copy_options::overwrite_existing);
+  // llvmpipe draws the same picture every time: the match is exact.
+  EXPECT_EQ(shot, LoadImage(golden)) << "compare " << (s / "shot.png") << " with " << golden;
+
+  // What the game saved is what the window shows.
+  EXPECT_EQ(LoadImage(s / "screen.bmp"), shot);
+  EXPECT_EQ(LoadImage(s / "part.png"), Crop(shot, 8, 6, 6, 8));
+  const CBitmap32 surface = LoadImage(s / "surface.png");
+  ASSERT_EQ(surface.Width(), 16);
+  EXPECT_EQ(Crop(shot, 40, 26, 16, 16).At(8, 8), surface.At(8, 8));
+}
+
+TEST(Drawing, ScreenshotOptionNeedsAStepAndAFile) {
+  Scratch s;
+  for (const char* bad : {"shot.png", "x:shot.png", "-1:shot.png", "3:"}) {
+    RunResult r = s.RunGame(s / "missing.kvg", {"--screenshot", bad});
+    EXPECT_NE(r.status, 0) << bad;
+    EXPECT_NE(r.err.find("--screenshot"), std::string::npos) << bad << ": " << r.err;
+  }
+}
+
+TEST(Drawing, WithoutAnOpenGL33ContextTheGameDoesNotStart) {
+  Scratch s;
+  RunResult b = RunProgram(PackPath(), {(TestGamesDir() / "drawing").string(), "-o", "game.kvg"}, s.Path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  // The driver pretends to offer OpenGL 3.1 only.
+  RunResult r = s.RunGame(s / "game.kvg", {"--steps", "1", "--fast"}, {{"MESA_GL_VERSION_OVERRIDE", "3.1"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Failed to initialize Direct3D."), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
