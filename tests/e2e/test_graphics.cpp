@@ -51,6 +51,29 @@ TEST(Drawing, ScreenshotsScreenAndSurfaceFilesAgree) {
   EXPECT_EQ(Crop(shot, 40, 26, 16, 16).At(8, 8), surface.At(8, 8));
 }
 
+TEST(Drawing, TheRoomDrawsLayersTilesAndInstancesThroughTwoViews) {
+  // A tiled background, tiles in front of and behind the instances, plain,
+  // rotated, scaled and blended sprites, and two views: the left one as it
+  // is, the right one showing part of the room at twice the size.
+  Scratch s;
+  RunResult b = RunProgram(PackPath(), {(TestGamesDir() / "room_scene").string(), "-o", "game.kvg"}, s.Path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  RunResult r = s.RunGame(s / "game.kvg", {"--steps", "2", "--fast", "--screenshot", "1:shot.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const CBitmap32 shot = LoadImage(s / "shot.png");
+  ASSERT_EQ(shot.Width(), 144);  // the region holds both ports
+  ASSERT_EQ(shot.Height(), 64);
+  const fs::path golden = fs::path(KORVANE_TEST_GAMES) / ".." / "golden" / "room_scene_step1.png";
+  if (std::getenv("KORVANE_UPDATE_GOLDEN")) fs::copy_file(s / "shot.png", golden, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(shot, LoadImage(golden)) << "compare " << (s / "shot.png") << " with " << golden;
+  // A few pixels that say what lies where: the brown tile, the white body
+  // of the plain arrow, the tip of the rotated arrow zoomed in the second
+  // view.
+  EXPECT_EQ(shot.At(6, 6) & 0xFFFFFF, 0x965A1Eu);
+  EXPECT_EQ(shot.At(12, 30) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(shot.At(61, 22) & 0xFFFFFF, 0xFF0000u);
+}
+
 TEST(Drawing, ScreenshotOptionNeedsAStepAndAFile) {
   Scratch s;
   for (const char* bad : {"shot.png", "x:shot.png", "-1:shot.png", "3:"}) {
