@@ -21,6 +21,7 @@
 #include "runner/Runner_Global.h"
 #include "runner/Runner_Hooks.h"
 #include "runner/Support_Number.h"
+#include "sound/Sound_System.h"
 
 bool g_Running = false;
 bool g_Paused = false;
@@ -289,6 +290,7 @@ bool HandlePendingChange() {
     return false;
   }
   if (code == kPendingRestart) {
+    sound::StopAll();
     GameEnd();
     GameStart();
   } else if (code == kPendingLoad) {
@@ -322,6 +324,7 @@ void RunGameLoop() {
     while (g_Running && !g_Paused) {
       try {
         RunStep();
+        sound::RenderStepAudio(g_CurrentRoom ? g_CurrentRoom->speed : 30);
         if (g_Limits.steps && ++g_StepsRun >= *g_Limits.steps) g_PendingChange = kPendingEnd;
         const int64_t now = g_Clock.Now();
         if (now < schedule) schedule = now;

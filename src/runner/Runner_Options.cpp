@@ -22,6 +22,8 @@ constexpr const char* kUsage =
     "  --run-code FILE  compile FILE as a program, run it with a temporary\n"
     "                 instance and print the value it leaves; with GAME, its\n"
     "                 scripts and constants are there to use\n"
+    "  --audio-out FILE  write everything the game played to FILE as a\n"
+    "                 16-bit WAV file\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
 
@@ -75,6 +77,9 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptio
     } else if (a == "--answers" || a == "--run-code") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
       (a == "--answers" ? out.answersFile : out.runCodeFile) = args[++i];
+    } else if (a == "--audio-out") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
+      out.audioOutFile = args[++i];
     } else if (a == "--seed") {
       int64_t v;
       if (!value(v) || v < INT32_MIN || v > UINT32_MAX)

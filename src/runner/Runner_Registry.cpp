@@ -10,6 +10,7 @@
 #include "run/Event_Main.h"
 #include "run/Instance_Main.h"
 #include "run/Run_Main.h"
+#include "sound/Function_Sound.h"
 
 void RegisterBuiltins() {
   static bool done = false;
@@ -25,4 +26,6 @@ void RegisterBuiltins() {
   RegisterInstanceFunctions();
   RegisterRunFunctions();
   RegisterMotionFunctions();
+  RegisterSoundFunctions();
+  RegisterCDFunctions();
 }
