@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 namespace platform {
 
@@ -315,9 +316,9 @@ bool WriteWavFile(const std::string& file, const std::vector<int16_t>& samples) 
   const uint32_t dataBytes = static_cast<uint32_t>(std::min<size_t>(samples.size() * 2, 0xFFFFFF00u));
   std::vector<uint8_t> out;
   out.reserve(44 + dataBytes);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  for (char c : std::string_view("RIFF")) out.push_back(static_cast<uint8_t>(c));
   PutLE(out, 36 + dataBytes, 4);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  for (char c : std::string_view("WAVEfmt ")) out.push_back(static_cast<uint8_t>(c));
   PutLE(out, 16, 4);
   PutLE(out, 1, 2);  // PCM
   PutLE(out, 2, 2);  // stereo
@@ -325,7 +326,7 @@ bool WriteWavFile(const std::string& file, const std::vector<int16_t>& samples) 
   PutLE(out, kAudioRate * 4, 4);
   PutLE(out, 4, 2);
   PutLE(out, 16, 2);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  for (char c : std::string_view("data")) out.push_back(static_cast<uint8_t>(c));
   PutLE(out, dataBytes, 4);
   for (size_t i = 0; i < dataBytes / 2; ++i) PutLE(out, static_cast<uint16_t>(samples[i]), 2);
   std::FILE* f = std::fopen(file.c_str(), "wb");

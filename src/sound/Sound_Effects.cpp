@@ -43,43 +43,63 @@ private:
   std::vector<double> values_;
 };
 
-// A delay line read at fractional positions.
+// A delay line read at fractional positions. Its length is a power of two
+// so that positions wrap with a mask instead of a division.
 class CDelayLine {
 public:
   void Resize(size_t frames) {
-    buffer_.assign(frames + 2, 0.0f);
+    size_t n = 4;
+    while (n < frames + 2) n <<= 1;
+    buffer_.assign(n, 0.0f);
+    mask_ = n - 1;
     write_ = 0;
   }
   void Clear() { std::fill(buffer_.begin(), buffer_.end(), 0.0f); }
   // The value written `delay` frames ago (at least one frame).
   float Read(double delay) const {
-    const size_t n = buffer_.size();
-    delay = std::clamp(delay, 1.0, static_cast<double>(n - 2));
+    delay = std::clamp(delay, 1.0, static_cast<double>(mask_ - 1));
     const size_t whole = static_cast<size_t>(delay);
     const float t = static_cast<float>(delay - static_cast<double>(whole));
-    const float a = buffer_[(write_ + n - whole) % n];
-    const float b = buffer_[(write_ + n - whole - 1) % n];
+    const float a = buffer_[(write_ - whole) & mask_];
+    const float b = buffer_[(write_ - whole - 1) & mask_];
     return a + (b - a) * t;
   }
-  float ReadWhole(size_t delay) const {
-    const size_t n = buffer_.size();
-    return buffer_[(write_ + n - std::clamp<size_t>(delay, 1, n - 1)) % n];
-  }
+  float ReadWhole(size_t delay) const { return buffer_[(write_ - std::clamp<size_t>(delay, 1, mask_)) & mask_]; }
+  // The same for a delay known to lie within the line.
+  float ReadFixed(size_t delay) const { return buffer_[(write_ - delay) & mask_]; }
   void Write(float v) {
-    buffer_[write_] = v;
-    if (++write_ == buffer_.size()) write_ = 0;
+    buffer_[write_ & mask_] = v;
+    ++write_;
   }
   size_t Size() const { return buffer_.size(); }
 
 private:
   std::vector<float> buffer_;
+  size_t mask_ = 0;
   size_t write_ = 0;
 };
 
-// A low-frequency oscillator: triangle or sine between -1 and 1.
+// A low-frequency oscillator: triangle or sine between -1 and 1. The sine
+// comes from a table: the oscillator runs for every frame of every sound.
 double Lfo(double phase, bool sine) {
   phase -= std::floor(phase);
-  return sine ? std::sin(kTwoPi * phase) : 4.0 * std::abs(phase - 0.5) - 1.0;
+  if (!sine) return 4.0 * std::abs(phase - 0.5) - 1.0;
+  static const std::array<float, 1025> table = [] {
+    std::array<float, 1025> t{};
+    for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<float>(std::sin(kTwoPi * static_cast<double>(i) / 1024.0));
+    return t;
+  }();
+  const double pos = phase * 1024.0;
+  const size_t i = std::min<size_t>(static_cast<size_t>(pos), 1023);
+  const double t = pos - static_cast<double>(i);
+  return table[i] + (table[i + 1] - table[i]) * t;
+}
+
+// tanh, closely enough for a distortion and without its cost.
+float SoftClip(float x) {
+  x = std::clamp(x, -3.0f, 3.0f);
+  const float x2 = x * x;
+  return x * (27.0f + x2) / (27.0f + 9.0f * x2);
 }
 
 // Chorus and flanger: the sound mixed with a copy whose delay swings
@@ -97,17 +117,27 @@ public:
   }
   EffectKind Kind() const override { return kind_; }
   void Process(float* s, size_t frames) override {
-    for (size_t f = 0; f < frames; ++f) {
+    // The oscillator moves slowly: it is worked out every 32 frames and
+    // the delay glides in a straight line in between.
+    constexpr size_t kChunk = 32;
+    for (size_t f0 = 0; f0 < frames; f0 += kChunk) {
+      const size_t n = std::min(kChunk, frames - f0);
+      const double next = lfoPhase_ + lfoStep_ * static_cast<double>(n);
       for (size_t c = 0; c < 2; ++c) {
-        const double lfo = Lfo(lfoPhase_ + (c == 1 ? sideOffset_ : 0.0), sine_);
-        const double delay = delayFrames_ * (1.0 + depth_ * lfo);
-        const float wet = lines_[c].Read(std::max(delay, 1.0));
-        const float dry = s[2 * f + c];
-        lines_[c].Write(dry + feedback_ * wet);
-        s[2 * f + c] = dry * (1.0f - mix_) + wet * mix_;
+        const double offset = c == 1 ? sideOffset_ : 0.0;
+        const double from = delayFrames_ * (1.0 + depth_ * Lfo(lfoPhase_ + offset, sine_));
+        const double to = delayFrames_ * (1.0 + depth_ * Lfo(next + offset, sine_));
+        const double slope = (to - from) / static_cast<double>(n);
+        CDelayLine& line = lines_[c];
+        for (size_t k = 0; k < n; ++k) {
+          const size_t i = 2 * (f0 + k) + c;
+          const float wet = line.Read(from + slope * static_cast<double>(k));
+          const float dry = s[i];
+          line.Write(dry + feedback_ * wet);
+          s[i] = dry * (1.0f - mix_) + wet * mix_;
+        }
       }
-      lfoPhase_ += lfoStep_;
-      if (lfoPhase_ >= 1.0) lfoPhase_ -= 1.0;
+      lfoPhase_ = next - std::floor(next);
     }
   }
   void Reset() override {
@@ -261,19 +291,20 @@ private:
   bool flat_ = true;
 };
 
-// The late reverberation shared by both reverbs: per side four damped comb
-// filters in parallel and two all-pass filters in series (the lengths of
-// the sides differ slightly so that the tail is wide).
+// The late reverberation shared by both reverbs: four damped comb filters
+// in parallel, summed with different signs into the two sides, then two
+// all-pass filters per side (of slightly different lengths, so that the
+// tail is wide).
 class CReverbCore {
 public:
   CReverbCore() {
     static constexpr std::array<double, 4> kCombMs = {29.7, 37.1, 41.1, 43.7};
     static constexpr std::array<double, 2> kAllPassMs = {5.0, 1.7};
+    for (size_t k = 0; k < 4; ++k) {
+      combLength_[k] = static_cast<size_t>(kCombMs[k] * kRate / 1000.0);
+      combs_[k].Resize(combLength_[k]);
+    }
     for (size_t c = 0; c < 2; ++c) {
-      for (size_t k = 0; k < 4; ++k) {
-        combLength_[c][k] = static_cast<size_t>((kCombMs[k] + 0.8 * static_cast<double>(c)) * kRate / 1000.0);
-        combs_[c][k].Resize(combLength_[c][k]);
-      }
       for (size_t k = 0; k < 2; ++k) {
         allPassLength_[c][k] = static_cast<size_t>((kAllPassMs[k] + 0.3 * static_cast<double>(c)) * kRate / 1000.0);
         allPasses_[c][k].Resize(allPassLength_[c][k]);
@@ -283,25 +314,23 @@ public:
   // Decay to -60 dB in `seconds`; high frequencies decay in `hfRatio` of it.
   void SetDecay(double seconds, double hfRatio) {
     seconds = std::max(seconds, 0.001);
-    for (size_t c = 0; c < 2; ++c)
-      for (size_t k = 0; k < 4; ++k)
-        feedback_[c][k] = static_cast<float>(std::pow(10.0, -3.0 * static_cast<double>(combLength_[c][k]) / kRate / seconds));
+    for (size_t k = 0; k < 4; ++k)
+      feedback_[k] = static_cast<float>(std::pow(10.0, -3.0 * static_cast<double>(combLength_[k]) / kRate / seconds));
     damping_ = static_cast<float>(std::clamp(1.0 - hfRatio, 0.0, 0.95) * 0.6);
   }
   // The reverberation of one input frame (mono in, stereo out).
   void Run(float in, float& outL, float& outR) {
-    float out[2];
+    float y[4];
+    for (size_t k = 0; k < 4; ++k) {
+      y[k] = combs_[k].ReadFixed(combLength_[k]);
+      lowpass_[k] = y[k] * (1 - damping_) + lowpass_[k] * damping_;
+      combs_[k].Write(in + lowpass_[k] * feedback_[k]);
+    }
+    float out[2] = {(y[0] + y[1] + y[2] + y[3]) * 0.25f, (y[0] - y[1] + y[2] - y[3]) * 0.25f};
     for (size_t c = 0; c < 2; ++c) {
-      float sum = 0;
-      for (size_t k = 0; k < 4; ++k) {
-        const float y = combs_[c][k].ReadWhole(combLength_[c][k]);
-        lowpass_[c][k] = y * (1 - damping_) + lowpass_[c][k] * damping_;
-        combs_[c][k].Write(in + lowpass_[c][k] * feedback_[c][k]);
-        sum += y;
-      }
-      float x = sum * 0.25f;
+      float x = out[c];
       for (size_t k = 0; k < 2; ++k) {
-        const float delayed = allPasses_[c][k].ReadWhole(allPassLength_[c][k]);
+        const float delayed = allPasses_[c][k].ReadFixed(allPassLength_[c][k]);
         const float v = x + 0.5f * delayed;
         allPasses_[c][k].Write(v);
         x = delayed - 0.5f * v;
@@ -312,18 +341,17 @@ public:
     outR = out[1];
   }
   void Clear() {
-    for (auto& side : combs_)
-      for (CDelayLine& line : side) line.Clear();
+    for (CDelayLine& line : combs_) line.Clear();
     for (auto& side : allPasses_)
       for (CDelayLine& line : side) line.Clear();
-    for (auto& side : lowpass_) side.fill(0);
+    lowpass_.fill(0);
   }
 
 private:
-  std::array<std::array<CDelayLine, 4>, 2> combs_;
-  std::array<std::array<size_t, 4>, 2> combLength_{};
-  std::array<std::array<float, 4>, 2> feedback_{};
-  std::array<std::array<float, 4>, 2> lowpass_{};
+  std::array<CDelayLine, 4> combs_;
+  std::array<size_t, 4> combLength_{};
+  std::array<float, 4> feedback_{};
+  std::array<float, 4> lowpass_{};
   std::array<std::array<CDelayLine, 2>, 2> allPasses_;
   std::array<std::array<size_t, 2>, 2> allPassLength_{};
   float damping_ = 0;
@@ -374,12 +402,15 @@ public:
       const float l = s[2 * f], r = s[2 * f + 1];
       const float level = std::max(std::abs(l), std::abs(r));
       envelope_ += (level > envelope_ ? attack_ : release_) * (level - envelope_);
-      float reduce = 1.0f;
-      // Only a level above the threshold needs the (costly) logarithm.
-      if (envelope_ > threshold_) {
-        const double overDb = 20.0 * std::log10(envelope_ / threshold_);
-        reduce = static_cast<float>(DbToGain(-overDb * (1.0 - 1.0 / ratio_)));
+      // The gain follows the envelope every 16 frames (a third of a
+      // millisecond), and only a level above the threshold needs the
+      // logarithm.
+      if ((counter_++ & 15) == 0) {
+        reduce_ = 1.0f;
+        if (envelope_ > threshold_)
+          reduce_ = static_cast<float>(std::pow(static_cast<double>(envelope_ / threshold_), -(1.0 - 1.0 / ratio_)));
       }
+      const float reduce = reduce_;
       float dl = l, dr = r;
       if (delay_ > 0) {
         dl = lines_[0].ReadWhole(delay_);
@@ -394,6 +425,8 @@ public:
   void Reset() override {
     for (CDelayLine& line : lines_) line.Clear();
     envelope_ = 0;
+    reduce_ = 1;
+    counter_ = 0;
   }
   size_t Memory() const override { return delay_; }
 
@@ -409,7 +442,8 @@ protected:
 
 private:
   std::array<CDelayLine, 2> lines_;
-  float gain_ = 1, attack_ = 0, release_ = 0, threshold_ = 0.1f, envelope_ = 0;
+  float gain_ = 1, attack_ = 0, release_ = 0, threshold_ = 0.1f, envelope_ = 0, reduce_ = 1;
+  uint32_t counter_ = 0;
   double ratio_ = 3;
   size_t delay_ = 0;
 };
@@ -427,7 +461,7 @@ public:
     for (size_t f = 0; f < frames; ++f) {
       for (size_t c = 0; c < 2; ++c) {
         lowpass_[c] += cutoff_ * (s[2 * f + c] - lowpass_[c]);
-        const float shaped = std::tanh(drive_ * lowpass_[c]) * norm_;
+        const float shaped = SoftClip(drive_ * lowpass_[c]) * norm_;
         s[2 * f + c] = band_.Run(c, shaped) * gain_;
       }
     }
@@ -441,7 +475,7 @@ protected:
   void Update() override {
     gain_ = static_cast<float>(DbToGain(P(0)));
     drive_ = static_cast<float>(1.0 + P(1) * 0.5);
-    norm_ = 1.0f / std::tanh(drive_);
+    norm_ = 1.0f / SoftClip(drive_);
     band_.BandPass(P(2), P(3));
     cutoff_ = static_cast<float>(1.0 - std::exp(-kTwoPi * P(4) / kRate));
   }

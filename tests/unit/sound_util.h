@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sound_util {
@@ -17,9 +18,9 @@ inline std::vector<uint8_t> Wav(const std::vector<float>& samples, uint32_t rate
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };
   const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  for (char c : std::string_view("RIFF")) out.push_back(static_cast<uint8_t>(c));
   put(36 + dataBytes, 4);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  for (char c : std::string_view("WAVEfmt ")) out.push_back(static_cast<uint8_t>(c));
   put(16, 4);
   put(1, 2);
   put(1, 2);
@@ -27,7 +28,7 @@ inline std::vector<uint8_t> Wav(const std::vector<float>& samples, uint32_t rate
   put(rate * 2, 4);
   put(2, 2);
   put(16, 2);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  for (char c : std::string_view("data")) out.push_back(static_cast<uint8_t>(c));
   put(dataBytes, 4);
   for (float s : samples) put(static_cast<uint16_t>(static_cast<int16_t>(std::lrint(s * 32767.0f))), 2);
   return out;
