@@ -28,7 +28,7 @@ struct AudioClip {
 
 // The longest clip a decoder produces (longer sounds are cut): a bound on
 // the memory a hostile or broken file can make us use.
-constexpr size_t kMaxClipFrames = static_cast<size_t>(kAudioRate) * 60 * 20;
+constexpr size_t kMaxClipFrames = static_cast<size_t>(kAudioRate) * 60 * 10;
 
 // Decodes a sound file held in memory: WAV, AIFF, FLAC and Ogg Vorbis
 // through libsndfile, MP3 through mpg123, standard MIDI files through

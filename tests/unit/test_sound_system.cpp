@@ -326,3 +326,60 @@ TEST(SoundSystemOff, WithoutASystemNothingHappens) {
 }
 
 }  // namespace
+
+#include "resources/Sound_Main.h"
+#include "runner/Support_File.h"
+
+namespace {
+
+// One middle C for half a second, as a standard MIDI file.
+std::vector<uint8_t> MiddleC() {
+  return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0x60, 'M', 'T', 'r', 'k', 0, 0, 0, 12,
+          0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+}
+
+TEST_F(SoundSystemTest, MidiMusicIsSynthesisedWithTheSoundFont) {
+  if (platform::DefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font on this machine";
+  const int32_t h = sound::SampleFromMemory(MiddleC(), 1);
+  ASSERT_GE(h, 0);
+  sound::Play(h, false);
+  const auto& out = Render(0.5);
+  EXPECT_GT(Rms(out, 0, 0, kRate / 2), 0.001);
+  // A search directory without sound fonts keeps the one in use.
+  test_util::ScratchDir dir;
+  sound::SetSearchDirectory(dir.Path());
+  EXPECT_GE(sound::SampleFromMemory(MiddleC(), 1), 0);
+}
+
+TEST_F(SoundSystemTest, ASoundTheDecodersCannotReadGoesToThePlayerFromATemporaryFile) {
+  ASSERT_TRUE(CreateTempDir());
+  {
+    CSound odd;
+    odd.kind = 0;
+    odd.fileType = ".xyz";
+    odd.data = test_util::Pattern(400, 9);
+    odd.effects = sound::SE_ECHO;
+    odd.Load();
+    EXPECT_EQ(odd.kind, 3);
+    EXPECT_FALSE(odd.data.has_value());
+    ASSERT_GE(odd.handle, 0);
+    EXPECT_EQ(sound::SampleKind(odd.handle), 3);
+    EXPECT_EQ(odd.temporaryFile.substr(odd.temporaryFile.size() - 4), ".xyz");
+    // The player opens it and, unable to read it either, stays silent.
+    sound::Play(odd.handle, false);
+    EXPECT_FALSE(sound::IsPlaying(odd.handle));
+
+    CSound good;
+    good.kind = 0;
+    good.data = Wav(Sine(440, 0.2));
+    good.volume = 0.5;
+    good.pan = 1;
+    good.Load();
+    EXPECT_EQ(good.kind, 0);
+    EXPECT_EQ(sound::VolumeUnits(good.handle), -4800);
+    EXPECT_EQ(sound::PanUnits(good.handle), 10000);
+  }
+  DeleteTempDir();
+}
+
+}  // namespace
