@@ -165,12 +165,26 @@ void Place3D(const Sample& s, float& left, float& right) {
   right = gain * static_cast<float>(std::min(1.0, 1.0 + pan));
 }
 
+// How much faster a 3D sample plays because it moves: sound travels 343
+// units a second (a unit being a metre) and the listener stands still, so
+// a sound coming closer is higher and one going away lower.
+double DopplerFactor(const Sample& s) {
+  const double* p = s.position;
+  const double* v = s.velocity;
+  const double distance = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+  if (distance <= 0) return 1.0;
+  constexpr double kSpeedOfSound = 343.0;
+  const double away = (v[0] * p[0] + v[1] * p[1] + v[2] * p[2]) / distance;
+  return std::clamp(kSpeedOfSound / (kSpeedOfSound + std::clamp(away, -kSpeedOfSound / 2, kSpeedOfSound)), 0.5, 2.0);
+}
+
 // Mixes one sample's voices, runs its chain and adds it to `mix`.
 void MixSample(Sample& s, float* mix, size_t frames) {
   if (s.voices.empty() && !s.ringing) return;
   std::vector<float>& bus = g_System.bus;
   std::fill(bus.begin(), bus.begin() + static_cast<std::ptrdiff_t>(frames * 2), 0.0f);
-  const double rate = s.kind == kMusic ? g_System.tempo : 1.0;
+  double rate = s.kind == kMusic ? g_System.tempo : 1.0;
+  if (s.kind == k3D) rate = DopplerFactor(s);
   const bool hadVoices = !s.voices.empty();
   if (s.clip) {
     for (size_t k = 0; k < s.voices.size();) {

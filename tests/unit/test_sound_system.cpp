@@ -233,6 +233,15 @@ TEST_F(SoundSystemTest, A3DSoundIsPlacedByPositionDistanceAndCone) {
   sound::Set3DPosition(h, 0, 0, 2);
   sound::Set3DCone(h, 0, 0, 1, 90, 180, 0.5);
   EXPECT_NEAR(level(0), ahead * std::pow(10, -5000 / 2000.0), 0.001);
+  // Coming closer at a third of the speed of sound it sounds higher, by 3/2.
+  sound::Set3DCone(h, 0, 0, 1, 360, 360, 1);
+  sound::Set3DVelocity(h, 0, 0, -343.0 / 3);
+  const auto& moving = Render(0.5);
+  size_t crossings = 0;
+  const size_t end = moving.size() / 2, begin = end - kRate / 2;
+  for (size_t f = begin + 1; f < end; ++f) crossings += (moving[2 * f - 2] < 0) != (moving[2 * f] < 0);
+  EXPECT_NEAR(static_cast<double>(crossings), 440 * 1.5, 8);
+  sound::Set3DVelocity(h, 0, 0, 0);
   // Ordinary sounds take no position.
   const int32_t flat = Sample(Sine(440, 1.0), 0);
   sound::Set3DPosition(flat, 100, 0, 0);
