@@ -56,17 +56,18 @@ public:
   }
   void Clear() { std::fill(buffer_.begin(), buffer_.end(), 0.0f); }
   // The value written `delay` frames ago (at least one frame).
-  float Read(double delay) const {
-    delay = std::clamp(delay, 1.0, static_cast<double>(mask_ - 1));
+  float ReadWhole(size_t delay) const { return buffer_[(write_ - std::clamp<size_t>(delay, 1, mask_)) & mask_]; }
+  // The same for a delay known to lie within the line.
+  float ReadFixed(size_t delay) const { return buffer_[(write_ - delay) & mask_]; }
+  // A fractional delay known to lie between 1 and the length less 2.
+  float ReadFixed(float delay) const {
     const size_t whole = static_cast<size_t>(delay);
-    const float t = static_cast<float>(delay - static_cast<double>(whole));
+    const float t = delay - static_cast<float>(whole);
     const float a = buffer_[(write_ - whole) & mask_];
     const float b = buffer_[(write_ - whole - 1) & mask_];
     return a + (b - a) * t;
   }
-  float ReadWhole(size_t delay) const { return buffer_[(write_ - std::clamp<size_t>(delay, 1, mask_)) & mask_]; }
-  // The same for a delay known to lie within the line.
-  float ReadFixed(size_t delay) const { return buffer_[(write_ - delay) & mask_]; }
+  double Longest() const { return static_cast<double>(mask_ - 1); }
   void Write(float v) {
     buffer_[write_ & mask_] = v;
     ++write_;
@@ -125,13 +126,15 @@ public:
       const double next = lfoPhase_ + lfoStep_ * static_cast<double>(n);
       for (size_t c = 0; c < 2; ++c) {
         const double offset = c == 1 ? sideOffset_ : 0.0;
-        const double from = delayFrames_ * (1.0 + depth_ * Lfo(lfoPhase_ + offset, sine_));
-        const double to = delayFrames_ * (1.0 + depth_ * Lfo(next + offset, sine_));
-        const double slope = (to - from) / static_cast<double>(n);
         CDelayLine& line = lines_[c];
+        const double longest = line.Longest();
+        const double from = std::clamp(delayFrames_ * (1.0 + depth_ * Lfo(lfoPhase_ + offset, sine_)), 1.0, longest);
+        const double to = std::clamp(delayFrames_ * (1.0 + depth_ * Lfo(next + offset, sine_)), 1.0, longest);
+        const float start = static_cast<float>(from);
+        const float slope = static_cast<float>((to - from) / static_cast<double>(n));
         for (size_t k = 0; k < n; ++k) {
           const size_t i = 2 * (f0 + k) + c;
-          const float wet = line.Read(from + slope * static_cast<double>(k));
+          const float wet = line.ReadFixed(start + slope * static_cast<float>(k));
           const float dry = s[i];
           line.Write(dry + feedback_ * wet);
           s[i] = dry * (1.0f - mix_) + wet * mix_;
@@ -176,8 +179,8 @@ public:
   EffectKind Kind() const override { return EffectKind::Echo; }
   void Process(float* s, size_t frames) override {
     for (size_t f = 0; f < frames; ++f) {
-      const float wetL = lines_[0].ReadWhole(delay_[0]);
-      const float wetR = lines_[1].ReadWhole(delay_[1]);
+      const float wetL = lines_[0].ReadFixed(delay_[0]);
+      const float wetR = lines_[1].ReadFixed(delay_[1]);
       const float dryL = s[2 * f], dryR = s[2 * f + 1];
       lines_[0].Write(dryL + feedback_ * (swap_ ? wetR : wetL));
       lines_[1].Write(dryR + feedback_ * (swap_ ? wetL : wetR));
@@ -194,8 +197,8 @@ protected:
   void Update() override {
     mix_ = static_cast<float>(P(0) / 100.0);
     feedback_ = static_cast<float>(P(1) / 100.0);
-    delay_[0] = static_cast<size_t>(std::lround(P(2) * kRate / 1000.0));
-    delay_[1] = static_cast<size_t>(std::lround(P(3) * kRate / 1000.0));
+    delay_[0] = std::max<size_t>(1, static_cast<size_t>(std::lround(P(2) * kRate / 1000.0)));
+    delay_[1] = std::max<size_t>(1, static_cast<size_t>(std::lround(P(3) * kRate / 1000.0)));
     swap_ = std::lround(P(4)) == 1;
   }
 
