@@ -123,4 +123,24 @@ TEST(Sound, SoundsThatCannotBeDecodedOrDoNotExist) {
   EXPECT_EQ(FirstLoud(heard, 1e-4), 3 * kStep);
 }
 
+TEST(Sound, ARestartStopsEverySound) {
+  Scratch s;
+  const fs::path project = s / "project";
+  WriteProject(project, R"({"name": "snd_music", "file": "sounds/music.wav", "kind": "music"})",
+               // List 0 outlives the restart and counts the runs.
+               "if (t == 1) { if (!variable_global_exists('runs')) global.runs = ds_list_create(); ds_list_add(0, 1); "
+               "if (ds_list_size(0) == 2) show_debug_message('after restart ' + string(sound_isplaying(snd_music))); }"
+               "if (t == 2 && ds_list_size(0) == 1) sound_loop(snd_music);"
+               "if (t == 5 && ds_list_size(0) == 1) game_restart();");
+  WriteFile((project / "sounds/music.wav").string(), Wav(Sine(440, 0.1)));
+  std::vector<int16_t> heard;
+  RunResult r = PlayWithCapture(s, 8, heard);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "after restart 0\n");
+  // Heard from the second step until the restart after the fifth.
+  EXPECT_EQ(FirstLoud(heard, 0.01), kStep + 1);
+  EXPECT_LT(Rms(heard, 0, 5 * kStep, 8 * kStep), 1e-4);
+  EXPECT_GT(Rms(heard, 0, kStep, 5 * kStep), 0.3);
+}
+
 }  // namespace
