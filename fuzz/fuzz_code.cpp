@@ -1,6 +1,9 @@
 // Fuzzes the compiler with arbitrary program text, and the interpreter with
 // the texts that cannot loop (no loop keyword, no scripts to recurse
 // through), so that every run ends.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <new>
 #include <string>
 #include <string_view>
@@ -16,8 +19,11 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Initialize();
   RegisterBuiltins();
-  // Saved games and other files may only go to the working directory.
+  // Saved games and other files may only go to the working directory,
+  // which is a scratch folder of its own.
   g_SecureMode = true;
+  char scratch[] = "/tmp/kv_fuzz_code_XXXXXX";
+  if (!::mkdtemp(scratch) || ::chdir(scratch) != 0) return 1;
   return 0;
 }
 

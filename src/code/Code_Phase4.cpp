@@ -1,6 +1,7 @@
 #include "code/Code_Phase4.h"
 
 #include <algorithm>
+#include <new>
 
 #include "code/Code_Error.h"
 #include "code/Code_Interp.h"
@@ -71,7 +72,13 @@ private:
         RToken& right = node.children[1];
         if (left.kind != NK_CONSTANT || right.kind != NK_CONSTANT) break;
         RValue v = left.value;
-        if (!ApplyBinary(code_, right.pos, node.id, right.value, v)) return;
+        try {
+          if (!ApplyBinary(code_, right.pos, node.id, right.value, v)) return;
+        } catch (const std::bad_alloc&) {
+          // A value too large to make is left to the run, which fails there
+          // as any failed allocation does; the program still compiles.
+          break;
+        }
         MakeConstant(node, std::move(v));
         break;
       }

@@ -11,7 +11,9 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Variable_Main.h"
+#include "graphics/Room_Variables.h"
 #include "platform/Platform_File.h"
+#include "run/Input_State.h"
 #include "run/Instance_Class.h"
 #include "run/Instance_Variables.h"
 #include "run/Run_Variables.h"
@@ -131,8 +133,10 @@ void RegisterBuiltinVariables() {
   RegisterBuiltinVariable("room_caption", run_vars::GetRoomCaption, run_vars::SetRoomCaption);
   RegisterBuiltinVariable("room_speed", run_vars::GetRoomSpeed, run_vars::SetRoomSpeed);
   RegisterBuiltinVariable("room_persistent", run_vars::GetRoomPersistent, run_vars::SetRoomPersistent);
-  RegisterBuiltinVariable("keyboard_lastkey", run_vars::GetKeyboardLastKey, run_vars::SetKeyboardLastKey);
+  RegisterRoomVariables();
+  RegisterInputVariables();  // mouse_x to keyboard_string
   RegisterBuiltinVariable("cursor_sprite", run_vars::GetCursorSprite, run_vars::SetCursorSprite);
+  RegisterCaptionVariables();
   RegisterBuiltinVariable("fps", run_vars::GetFps, nullptr);
   RegisterBuiltinVariable("current_time", GetCurrentTime, nullptr);
   RegisterBuiltinVariable("current_year", GetYear, nullptr);

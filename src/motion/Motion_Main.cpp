@@ -251,13 +251,15 @@ void CollisionPhase() {
   // narrows the walk: B is still taken in list order and its box compared
   // as before. An event that changes any box or remakes the lists makes
   // the grid be built again before it is asked once more.
-  constexpr size_t kIndexFrom = 32;
+  // Below this much work a plain walk is cheaper than building the grid.
+  constexpr size_t kIndexFrom = 32, kIndexWork = 32768;
   CBoxIndex index;
   std::vector<uint32_t> candidates;
   const size_t pairCount = CollisionPairs().size();
   for (size_t p = 0; p < pairCount && p < CollisionPairs().size(); ++p) {
     const CollisionPair pair = CollisionPairs()[p];
     const size_t countA = g_Room->ExactlyOf(pair.object).size();
+    const size_t pairWork = countA * g_Room->ExactlyOf(pair.other).size();
     for (size_t ka = 0; ka < countA; ++ka) {
       const std::vector<CInstance*>& listA = g_Room->ExactlyOf(pair.object);
       if (ka >= listA.size()) break;
@@ -266,7 +268,7 @@ void CollisionPhase() {
       const std::vector<CInstance*>* listB = &g_Room->ExactlyOf(pair.other);
       const size_t countB = listB->size();
       RRect boxA = BoxOf(*a);
-      const bool indexed = countB >= kIndexFrom;
+      const bool indexed = countB >= kIndexFrom && pairWork >= kIndexWork;
       // The positions to look at next: the grid's candidates, then every
       // position the grid does not cover.
       size_t next = 0, tail = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/Platform_Input.h"
 #include "platform/Platform_UI.h"
 
 namespace platform {
@@ -33,7 +34,8 @@ public:
 
   std::unique_ptr<ISplashWindow> OpenSplashWindow(const SplashStyle&) override { return nullptr; }
 
-  void ProcessMessages() override {}
+  // Input comes from the replay and from keys the game posts.
+  void ProcessMessages() override { PumpInput(); }
 
 private:
   void Write(std::string_view text) {

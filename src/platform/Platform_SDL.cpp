@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/Platform_Input.h"
 #include "platform/Platform_UI.h"
 
 namespace platform {
@@ -153,6 +154,7 @@ public:
 
   void ProcessMessages() override {
     SDL_PumpEvents();
+    PumpSDLInput();
     // Window events during start-up need no answer but a repaint; take them
     // off the queue so that they do not pile up.
     SDL_Event events[32];

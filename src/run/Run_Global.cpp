@@ -13,7 +13,3 @@ double g_Health = 100;  // from the start of the program, kept across restarts
 CVariableList g_GlobalVariables;
 int32_t g_RoomIndex = -1;
 CRoom* g_CurrentRoom = nullptr;
-int32_t g_KeyboardLastKey = 0;
-
-void ClearInputState() { g_KeyboardLastKey = 0; }
-void ClearStepInput() {}

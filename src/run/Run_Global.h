@@ -35,14 +35,5 @@ class CRoom;
 extern int32_t g_RoomIndex;
 extern CRoom* g_CurrentRoom;
 
-// The input state the step reads. The last key pressed (keyboard_lastkey)
-// is what the special keys test.
-extern int32_t g_KeyboardLastKey;
-// Forgets all input: keys and buttons held, pressed and released.
-void ClearInputState();
-// Forgets what happened in the step: keys and buttons pressed and
-// released, the wheel.
-void ClearStepInput();
-
 // The global variables of the game.
 extern CVariableList g_GlobalVariables;

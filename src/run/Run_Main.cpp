@@ -10,10 +10,13 @@
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "functions/Support_Random.h"
+#include "graphics/Room_Draw.h"
+#include "platform/Platform_Input.h"
 #include "platform/Platform_UI.h"
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
 #include "run/Event_Main.h"
+#include "run/Input_State.h"
 #include "run/Instance_Class.h"
 #include "run/Instance_Main.h"
 #include "run/Run_Global.h"
@@ -104,15 +107,20 @@ void PresentFrame() {
 
 // The special keys, at most one a step; the key that fires is used up.
 void SpecialKeys() {
-  const int32_t key = g_KeyboardLastKey;
-  if (key == 27 && g_Settings.escEndsGame) {
-    g_KeyboardLastKey = 0;
+  const int32_t key = g_Input.keyboardLastKey;
+  if (key == 112 && g_Settings.f1ShowsInfo) {
+    // What was typed while the window was up is not the game's.
+    g_Input.keyboardLastKey = 0;
+    hooks::ShowGameInformation();
+    ClearInputState();
+  } else if (key == 27 && g_Settings.escEndsGame) {
+    g_Input.keyboardLastKey = 0;
     g_PendingChange = kPendingEnd;
   } else if (key == 115 && g_Settings.f4SwitchesScreen) {
-    g_KeyboardLastKey = 0;
+    g_Input.keyboardLastKey = 0;
     hooks::ToggleFullScreen();
   } else if ((key == 116 || key == 117) && g_Settings.f5SavesF6Loads) {
-    g_KeyboardLastKey = 0;
+    g_Input.keyboardLastKey = 0;
     const std::string file = "_save" + std::to_string(g_Game.gameId) + ".sav";
     if (key == 116)
       SaveGame(file);
@@ -172,7 +180,12 @@ void RunStep() {
   if (Pending()) return;
   Alarms();
   if (Pending()) return;
-  // Keyboard, joystick and mouse events come with the input subsystem.
+  KeyboardEvents();
+  if (Pending()) return;
+  JoystickEvents();
+  if (Pending()) return;
+  MouseEvents();
+  if (Pending()) return;
   DispatchEvent(EV_STEP, kStepNormal);
   if (Pending()) return;
   MotionPhase();
@@ -183,10 +196,7 @@ void RunStep() {
   DispatchEvent(EV_STEP, kStepEnd);
   if (Pending()) return;
   g_Room->RemoveMarked();
-  if (g_AutomaticDraw) {
-    g_Room->SortByDepth();
-    hooks::DrawRoom();
-  }
+  if (g_AutomaticDraw) DrawRoom();
   if (g_CurrentRoom) g_CurrentRoom->ScrollLayers();
   Animate();
   ++g_CursorCounter;
@@ -276,8 +286,7 @@ void EnterRoom(int32_t index, bool gameStart) {
   }
   PerformForAll(EV_OTHER, kEventRoomStart);
   if (!Pending() && g_AutomaticDraw) {
-    g_Room->SortByDepth();
-    hooks::DrawRoom();
+    DrawRoom();
     PresentFrame();
   }
 }
@@ -320,10 +329,17 @@ void RunGameLoop() {
     int64_t second = schedule;
     int32_t counted = 0;
     g_Fps = 0;
+    platform::BeginInputReplay();
     platform::UI().ProcessMessages();
     while (g_Running && !g_Paused) {
       try {
-        RunStep();
+        {
+          // The replay counts the step even when it is abandoned.
+          struct CountStep {
+            ~CountStep() { platform::InputStepDone(); }
+          } countStep;
+          RunStep();
+        }
         sound::RenderStepAudio(g_CurrentRoom ? g_CurrentRoom->speed : 30);
         if (g_Limits.steps && ++g_StepsRun >= *g_Limits.steps) g_PendingChange = kPendingEnd;
         const int64_t now = g_Clock.Now();

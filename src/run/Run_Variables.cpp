@@ -74,11 +74,6 @@ bool SetRoomPersistent(CInstance*, int64_t, const RValue& v) {
   if (g_CurrentRoom) g_CurrentRoom->persistent = RoundToInt(v.real) > 0.5;
   return true;
 }
-void GetKeyboardLastKey(CInstance*, int64_t, RValue& out) { out = Real(g_KeyboardLastKey); }
-bool SetKeyboardLastKey(CInstance*, int64_t, const RValue& v) {
-  g_KeyboardLastKey = RoundToInt32(v.real);
-  return true;
-}
 void GetCursorSprite(CInstance*, int64_t, RValue& out) { out = Real(g_CursorSprite); }
 bool SetCursorSprite(CInstance*, int64_t, const RValue& v) {
   g_CursorSprite = RoundToInt32(v.real);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class CInstance;
-class RValue;
+struct RValue;
 
 namespace run_vars {
 
@@ -31,8 +31,6 @@ void GetRoomSpeed(CInstance*, int64_t, RValue& out);
 bool SetRoomSpeed(CInstance*, int64_t, const RValue& v);
 void GetRoomPersistent(CInstance*, int64_t, RValue& out);
 bool SetRoomPersistent(CInstance*, int64_t, const RValue& v);
-void GetKeyboardLastKey(CInstance*, int64_t, RValue& out);
-bool SetKeyboardLastKey(CInstance*, int64_t, const RValue& v);
 void GetCursorSprite(CInstance*, int64_t, RValue& out);
 bool SetCursorSprite(CInstance*, int64_t, const RValue& v);
 void GetFps(CInstance*, int64_t, RValue& out);

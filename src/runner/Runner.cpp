@@ -5,6 +5,7 @@
 
 #include "functions/Support_Random.h"
 #include "platform/Platform_File.h"
+#include "platform/Platform_Input.h"
 #include "platform/Platform_UI.h"
 #include "runner/Runner_Format.h"
 #include "runner/Runner_Load.h"
@@ -25,6 +26,15 @@ int main(int argc, char** argv) {
   if (!g_Options.answersFile.empty() && !platform::CAnswers::Load(g_Options.answersFile, answers)) {
     std::fprintf(stderr, "korvane: cannot read the answers in %s\n", g_Options.answersFile.c_str());
     return 2;
+  }
+  if (!g_Options.inputFile.empty()) {
+    platform::CInputReplay replay;
+    std::string error;
+    if (!platform::CInputReplay::Load(g_Options.inputFile, replay, error)) {
+      std::fprintf(stderr, "korvane: %s: %s\n", g_Options.inputFile.c_str(), error.c_str());
+      return 2;
+    }
+    platform::SetInputReplay(std::move(replay));
   }
   RegisterBuiltins();
 

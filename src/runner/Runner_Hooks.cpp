@@ -7,15 +7,14 @@ namespace hooks {
 bool PrepareDisplay() { return true; }
 void ReleaseDevice() {}
 
-void InstallInputHandlers() {}
-
 bool WindowIsActive() { return true; }
 void ToggleFullScreen() {}
-void DrawRoom() {}
 void PresentFrame(int32_t) {}
 void BeginFrame() {}
 
 void ShowDebugWindow() {}
+
+void ShowGameInformation() {}
 
 }  // namespace hooks
 

@@ -18,16 +18,18 @@ void ReleaseDevice();
 void InstallInputHandlers();
 
 // The game window and drawing: whether the window is the active one,
-// switching between window and full screen, drawing the room into the
-// back buffer and showing it with a transition. Until the device exists
-// the window counts as active and nothing is drawn.
+// switching between window and full screen, and showing the back buffer
+// with a transition. Until the device exists the window counts as active
+// and nothing is shown.
 bool WindowIsActive();
 void ToggleFullScreen();
-void DrawRoom();
 void PresentFrame(int32_t transition);
 void BeginFrame();
 
 // The debug window of games built in debug mode.
 void ShowDebugWindow();
+
+// The game information window that F1 opens; modal until closed.
+void ShowGameInformation();
 
 }  // namespace hooks

@@ -19,6 +19,16 @@ constexpr const char* kUsage =
     "  --seed N       fix the seed of the random generator\n"
     "  --answers FILE answer the dialogs of a headless run from FILE, one\n"
     "                 answer a line (abort or ignore for error dialogs)\n"
+    "  --input FILE   replay the keyboard, mouse and joystick input in FILE,\n"
+    "                 one message a line: STEP followed by one of\n"
+    "                   key down VK | key up VK    (virtual-key code, or A-Z 0-9)\n"
+    "                   char CODE | text CHARACTERS\n"
+    "                   mouse X Y                  (window pixels)\n"
+    "                   button down B | button up B  (1 left, 2 right, 3 middle)\n"
+    "                   wheel up | wheel down | close\n"
+    "                   joystick ID axes X Y | joystick ID button B down|up\n"
+    "                   joystick ID pov DEGREES|centre\n"
+    "                 a message for step N arrives just before step N runs\n"
     "  --run-code FILE  compile FILE as a program, run it with a temporary\n"
     "                 instance and print the value it leaves; with GAME, its\n"
     "                 scripts and constants are there to use\n"
@@ -74,9 +84,9 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptio
       int64_t v;
       if (!value(v) || v < 0) return UsageError("--steps needs a whole number of 0 or more");
       out.steps = v;
-    } else if (a == "--answers" || a == "--run-code") {
+    } else if (a == "--answers" || a == "--run-code" || a == "--input") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
-      (a == "--answers" ? out.answersFile : out.runCodeFile) = args[++i];
+      (a == "--answers" ? out.answersFile : a == "--input" ? out.inputFile : out.runCodeFile) = args[++i];
     } else if (a == "--audio-out") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
       out.audioOutFile = args[++i];

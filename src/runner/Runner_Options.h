@@ -15,6 +15,7 @@ struct RunnerOptions {
   std::optional<uint32_t> seed;    // fixed seed of the random generator
   std::string answersFile;         // answers to the dialogs of a headless run
   std::string runCodeFile;         // run this program text instead of the game
+  std::string inputFile;           // input to replay, step by step
   std::string audioOutFile;        // write everything played to this WAV file
 };
 

@@ -6,8 +6,10 @@
 #include "functions/Function_Data_Structures.h"
 #include "functions/Function_Math.h"
 #include "functions/Function_String.h"
+#include "graphics/Room_Draw.h"
 #include "motion/Motion_Main.h"
 #include "run/Event_Main.h"
+#include "run/Input_State.h"
 #include "run/Instance_Main.h"
 #include "run/Run_Main.h"
 #include "sound/Function_Sound.h"
@@ -25,7 +27,9 @@ void RegisterBuiltins() {
   RegisterEventFunctions();
   RegisterInstanceFunctions();
   RegisterRunFunctions();
+  RegisterRoomDrawFunctions();
   RegisterMotionFunctions();
+  RegisterInputFunctions();
   RegisterSoundFunctions();
   RegisterCDFunctions();
 }

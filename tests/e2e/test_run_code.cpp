@@ -63,9 +63,12 @@ TEST(RunCode, PrintsTheValueTheProgramLeaves) {
 
 TEST(RunCode, ARepetitionBeyondAnyMemoryFailsWithoutTakingIt) {
   Scratch s;
-  RunResult r = RunCode(s, "return 2000000000 * 'ab'");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Unexpected error occured when running the game.\n");
+  // Folded while compiling or computed while running: the same failure.
+  for (const char* program : {"return 2000000000 * 'ab'", "n = 2000000000; return n * 'ab'"}) {
+    RunResult r = RunCode(s, program);
+    EXPECT_EQ(r.status, 1) << program;
+    EXPECT_EQ(r.err, "Unexpected error occured when running the game.\n") << program;
+  }
 }
 
 TEST(RunCode, CompileErrorGoesToStandardError) {

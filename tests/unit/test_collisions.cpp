@@ -189,15 +189,15 @@ TEST_F(CollisionTest, ACrowdMeetsInTheOrderOfAWalkOverEveryPair) {
   // plain walk, which the test works out on its own.
   int32_t block = AddBlock(8, 8);
   int32_t mover = AddObject(block), target = AddObject(block);
-  On(mover, EV_COLLISION, target, "test_log(1); if (other.x < 150) other.x += 9;");
+  On(mover, EV_COLLISION, target, "test_log(1); if (other.x < 300) other.x += 9;");
   uint32_t seed = 7;
   auto next = [&seed](uint32_t n) {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<double>((seed >> 8) % n);
   };
   std::vector<CInstance*> movers, targets;
-  for (int i = 0; i < 100; ++i) movers.push_back(Place(mover, next(160), next(160)));
-  for (int i = 0; i < 100; ++i) targets.push_back(Place(target, next(160), next(160)));
+  for (int i = 0; i < 200; ++i) movers.push_back(Place(mover, next(320), next(320)));
+  for (int i = 0; i < 200; ++i) targets.push_back(Place(target, next(320), next(320)));
 
   std::vector<LogEntry> want;
   std::vector<std::pair<double, double>> at;
@@ -207,7 +207,7 @@ TEST_F(CollisionTest, ACrowdMeetsInTheOrderOfAWalkOverEveryPair) {
       // 8 x 8 boxes meet when their corners lie within 7 pixels.
       if (std::abs(m->x - at[k].first) > 7 || std::abs(m->y - at[k].second) > 7) continue;
       want.push_back({m->id, targets[k]->id, 1});
-      if (at[k].first < 150) at[k].first += 9;
+      if (at[k].first < 300) at[k].first += 9;
     }
   ASSERT_GT(want.size(), 10u);
   CollisionPhase();
