@@ -3,17 +3,17 @@
 #include "platform/Platform_File.h"
 #include "resources/Resource_Section.h"
 #include "runner/Runner_Format.h"
-#include "runner/Runner_Hooks.h"
 #include "runner/Support_File.h"
+#include "sound/Sound_System.h"
 
 CResourceTable<CSound> g_Sounds;
 
 CSound::~CSound() { Discard(); }
 
 void CSound::Load() {
-  if (handle >= 0 || !hooks::SoundSystemReady()) return;
+  if (handle >= 0 || !sound::SoundSystemReady()) return;
   if (kind >= SOUND_NORMAL && kind <= SOUND_3D && data) {
-    handle = hooks::CreateSoundSample(kind, *data);
+    handle = sound::SampleFromMemory(*data, kind);
     if (handle < 0) kind = SOUND_MULTIMEDIA;
   }
   if (kind == SOUND_MULTIMEDIA) {
@@ -25,17 +25,17 @@ void CSound::Load() {
       }
     }
     if (temporaryFile.empty()) return;
-    handle = hooks::CreateMultimediaSample(temporaryFile);
+    handle = sound::SampleFromFile(temporaryFile, SOUND_MULTIMEDIA);
   }
   if (handle < 0) return;
-  if (effects > 0) hooks::SetSoundEffects(handle, effects);
-  hooks::SetSoundVolume(handle, volume);
-  hooks::SetSoundPan(handle, pan);
+  if (effects > 0) sound::SetEffects(handle, effects);
+  sound::SetVolume(handle, volume, 0);
+  sound::SetPan(handle, pan);
 }
 
 void CSound::Discard() {
   if (handle < 0) return;
-  hooks::ReleaseSoundSample(handle);
+  sound::FreeSample(handle);
   handle = -1;
 }
 

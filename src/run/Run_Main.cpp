@@ -27,6 +27,7 @@
 #include "runner/Runner_Global.h"
 #include "runner/Runner_Hooks.h"
 #include "runner/Support_Number.h"
+#include "sound/Sound_System.h"
 
 bool g_Running = false;
 bool g_Paused = false;
@@ -302,6 +303,7 @@ bool HandlePendingChange() {
     return false;
   }
   if (code == kPendingRestart) {
+    sound::StopAll();
     GameEnd();
     GameStart();
   } else if (code == kPendingLoad) {
@@ -344,6 +346,7 @@ void RunGameLoop() {
           } countStep;
           RunStep();
         }
+        sound::RenderStepAudio(g_CurrentRoom ? g_CurrentRoom->speed : 30);
         if (g_Limits.steps && ++g_StepsRun >= *g_Limits.steps) g_PendingChange = kPendingEnd;
         const int64_t now = g_Clock.Now();
         if (now < schedule) schedule = now;

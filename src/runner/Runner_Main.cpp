@@ -21,6 +21,7 @@
 #include "platform/Platform_System.h"
 #include "platform/Platform_UI.h"
 #include "runner/Runner_Form.h"
+#include "sound/Sound_System.h"
 #include "runner/Runner_Global.h"
 #include "runner/Runner_Hooks.h"
 #include "runner/Runner_Load.h"
@@ -51,12 +52,12 @@ bool CompileAndPrepare(platform::IPlatformUI& ui, TLoadForm& form) {
   if (!CompileObjects()) return fail(msg::kObjectsFailed);
   form.Progress(80, "Preparing sounds");
   // The sound system reports its own failures and the game then runs silent.
-  hooks::StartSoundSystem();
-  hooks::SetMasterVolume(1.0);
+  sound::StartSoundSystem(g_Options.headless, g_Options.audioOutFile);
+  sound::SetMasterVolume(1.0);
   if (!PrepareSounds()) return fail(msg::kSoundsFailed);
   form.Progress(90, "Preparing graphics");
   if (!PrepareDisplay()) {
-    hooks::ShutDownSoundSystem();
+    sound::ShutDownSoundSystem();
     return false;
   }
   InstallDevicePainter();
@@ -78,7 +79,7 @@ void ShutDown() {
   g_Backgrounds.Clear();
   g_Sounds.Clear();
   ReleaseDevice();
-  hooks::ShutDownSoundSystem();
+  sound::ShutDownSoundSystem();
   if (g_Container.removeIncludedFiles)
     for (const std::string& path : g_Container.extractedFiles) platform::RemoveFile(path);
 }

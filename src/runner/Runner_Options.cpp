@@ -34,6 +34,8 @@ constexpr const char* kUsage =
     "                 scripts and constants are there to use\n"
     "  --screenshot STEP:FILE.png  save the picture of the window after step\n"
     "                 STEP as a PNG file (may be given more than once)\n"
+    "  --audio-out FILE  write everything the game played to FILE as a\n"
+    "                 16-bit WAV file\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
 
@@ -96,6 +98,9 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptio
         return UsageError("--screenshot needs STEP:FILE, with a step of 0 or more and a file name");
       out.screenshots.emplace_back(step, spec.substr(colon + 1));
       ++i;
+    } else if (a == "--audio-out") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
+      out.audioOutFile = args[++i];
     } else if (a == "--seed") {
       int64_t v;
       if (!value(v) || v < INT32_MIN || v > UINT32_MAX)

@@ -19,6 +19,7 @@ struct RunnerOptions {
   std::string inputFile;           // input to replay, step by step
   // Pictures of the window saved after the given steps (PNG files).
   std::vector<std::pair<int64_t, std::string>> screenshots;
+  std::string audioOutFile;        // write everything played to this WAV file
 };
 
 // The options of this run; set once by the program entry.

@@ -13,6 +13,7 @@
 #include "run/Input_State.h"
 #include "run/Instance_Main.h"
 #include "run/Run_Main.h"
+#include "sound/Function_Sound.h"
 
 void RegisterBuiltins() {
   static bool done = false;
@@ -31,4 +32,6 @@ void RegisterBuiltins() {
   RegisterMotionFunctions();
   RegisterInputFunctions();
   RegisterGraphicsFunctions();
+  RegisterSoundFunctions();
+  RegisterCDFunctions();
 }

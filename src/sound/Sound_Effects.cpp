@@ -1,0 +1,621 @@
+#include "sound/Sound_Effects.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "platform/Platform_Audio.h"
+
+namespace sound {
+
+namespace {
+
+constexpr double kRate = platform::kAudioRate;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+double DbToGain(double db) { return std::pow(10.0, db / 20.0); }
+
+struct Range {
+  double min, max, def;
+};
+
+// An effect whose parameters are a fixed list of clamped numbers; Update
+// turns them into whatever the processing needs.
+class CParamEffect : public CEffect {
+public:
+  explicit CParamEffect(std::vector<Range> ranges) : ranges_(std::move(ranges)) {
+    for (const Range& r : ranges_) values_.push_back(r.def);
+  }
+  void SetParameters(const std::vector<double>& values) override {
+    for (size_t i = 0; i < values.size() && i < ranges_.size(); ++i)
+      if (std::isfinite(values[i])) values_[i] = std::clamp(values[i], ranges_[i].min, ranges_[i].max);
+    Update();
+  }
+  std::vector<double> Parameters() const override { return values_; }
+
+protected:
+  virtual void Update() = 0;
+  double P(size_t i) const { return values_[i]; }
+
+private:
+  std::vector<Range> ranges_;
+  std::vector<double> values_;
+};
+
+// A delay line read at fractional positions. Its length is a power of two
+// so that positions wrap with a mask instead of a division.
+class CDelayLine {
+public:
+  void Resize(size_t frames) {
+    size_t n = 4;
+    while (n < frames + 2) n <<= 1;
+    buffer_.assign(n, 0.0f);
+    mask_ = n - 1;
+    write_ = 0;
+  }
+  void Clear() { std::fill(buffer_.begin(), buffer_.end(), 0.0f); }
+  // The value written `delay` frames ago (at least one frame).
+  float ReadWhole(size_t delay) const { return buffer_[(write_ - std::clamp<size_t>(delay, 1, mask_)) & mask_]; }
+  // The same for a delay known to lie within the line.
+  float ReadFixed(size_t delay) const { return buffer_[(write_ - delay) & mask_]; }
+  // A fractional delay known to lie between 1 and the length less 2.
+  float ReadFixed(float delay) const {
+    const size_t whole = static_cast<size_t>(delay);
+    const float t = delay - static_cast<float>(whole);
+    const float a = buffer_[(write_ - whole) & mask_];
+    const float b = buffer_[(write_ - whole - 1) & mask_];
+    return a + (b - a) * t;
+  }
+  double Longest() const { return static_cast<double>(mask_ - 1); }
+  void Write(float v) {
+    buffer_[write_ & mask_] = v;
+    ++write_;
+  }
+  size_t Size() const { return buffer_.size(); }
+
+private:
+  std::vector<float> buffer_;
+  size_t mask_ = 0;
+  size_t write_ = 0;
+};
+
+// A low-frequency oscillator: triangle or sine between -1 and 1. The sine
+// comes from a table: the oscillator runs for every frame of every sound.
+double Lfo(double phase, bool sine) {
+  phase -= std::floor(phase);
+  if (!sine) return 4.0 * std::abs(phase - 0.5) - 1.0;
+  static const std::array<float, 1025> table = [] {
+    std::array<float, 1025> t{};
+    for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<float>(std::sin(kTwoPi * static_cast<double>(i) / 1024.0));
+    return t;
+  }();
+  const double pos = phase * 1024.0;
+  const size_t i = std::min<size_t>(static_cast<size_t>(pos), 1023);
+  const double t = pos - static_cast<double>(i);
+  return table[i] + (table[i + 1] - table[i]) * t;
+}
+
+// tanh, closely enough for a distortion and without its cost.
+float SoftClip(float x) {
+  x = std::clamp(x, -3.0f, 3.0f);
+  const float x2 = x * x;
+  return x * (27.0f + x2) / (27.0f + 9.0f * x2);
+}
+
+// Chorus and flanger: the sound mixed with a copy whose delay swings
+// around the base delay. Parameters: wet/dry mix (%), depth (% of the delay
+// that the swing reaches), feedback (%), frequency (Hz), waveform (0
+// triangle, 1 sine), delay (ms), phase between the sides (0 to 4: -180,
+// -90, 0, 90, 180 degrees).
+class CModulatedDelay : public CParamEffect {
+public:
+  CModulatedDelay(EffectKind kind, std::vector<Range> ranges, double maxDelayMs)
+      : CParamEffect(std::move(ranges)), kind_(kind) {
+    const size_t frames = static_cast<size_t>(maxDelayMs * 2 * kRate / 1000.0) + 4;
+    for (CDelayLine& line : lines_) line.Resize(frames);
+    Update();
+  }
+  EffectKind Kind() const override { return kind_; }
+  void Process(float* s, size_t frames) override {
+    // The oscillator moves slowly: it is worked out every 32 frames and
+    // the delay glides in a straight line in between.
+    constexpr size_t kChunk = 32;
+    for (size_t f0 = 0; f0 < frames; f0 += kChunk) {
+      const size_t n = std::min(kChunk, frames - f0);
+      const double next = lfoPhase_ + lfoStep_ * static_cast<double>(n);
+      for (size_t c = 0; c < 2; ++c) {
+        const double offset = c == 1 ? sideOffset_ : 0.0;
+        CDelayLine& line = lines_[c];
+        const double longest = line.Longest();
+        const double from = std::clamp(delayFrames_ * (1.0 + depth_ * Lfo(lfoPhase_ + offset, sine_)), 1.0, longest);
+        const double to = std::clamp(delayFrames_ * (1.0 + depth_ * Lfo(next + offset, sine_)), 1.0, longest);
+        const float start = static_cast<float>(from);
+        const float slope = static_cast<float>((to - from) / static_cast<double>(n));
+        for (size_t k = 0; k < n; ++k) {
+          const size_t i = 2 * (f0 + k) + c;
+          const float wet = line.ReadFixed(start + slope * static_cast<float>(k));
+          const float dry = s[i];
+          line.Write(dry + feedback_ * wet);
+          s[i] = dry * (1.0f - mix_) + wet * mix_;
+        }
+      }
+      lfoPhase_ = next - std::floor(next);
+    }
+  }
+  void Reset() override {
+    for (CDelayLine& line : lines_) line.Clear();
+    lfoPhase_ = 0;
+  }
+  size_t Memory() const override { return lines_[0].Size(); }
+
+protected:
+  void Update() override {
+    mix_ = static_cast<float>(P(0) / 100.0);
+    depth_ = P(1) / 100.0;
+    feedback_ = static_cast<float>(P(2) / 100.0);
+    lfoStep_ = P(3) / kRate;
+    sine_ = std::lround(P(4)) == 1;
+    delayFrames_ = P(5) * kRate / 1000.0;
+    sideOffset_ = (static_cast<double>(std::lround(P(6))) - 2.0) * 0.25;
+  }
+
+private:
+  EffectKind kind_;
+  std::array<CDelayLine, 2> lines_;
+  float mix_ = 0.5f, feedback_ = 0;
+  double depth_ = 0, lfoStep_ = 0, delayFrames_ = 0, sideOffset_ = 0, lfoPhase_ = 0;
+  bool sine_ = true;
+};
+
+// Echo: wet/dry mix (%), feedback (%), left and right delay (ms), pan delay
+// (0 or 1: when 1 the repeats swap sides each time).
+class CEcho : public CParamEffect {
+public:
+  CEcho() : CParamEffect({{0, 100, 50}, {0, 100, 50}, {1, 2000, 500}, {1, 2000, 500}, {0, 1, 0}}) {
+    for (CDelayLine& line : lines_) line.Resize(static_cast<size_t>(2 * kRate) + 2);
+    Update();
+  }
+  EffectKind Kind() const override { return EffectKind::Echo; }
+  void Process(float* s, size_t frames) override {
+    for (size_t f = 0; f < frames; ++f) {
+      const float wetL = lines_[0].ReadFixed(delay_[0]);
+      const float wetR = lines_[1].ReadFixed(delay_[1]);
+      const float dryL = s[2 * f], dryR = s[2 * f + 1];
+      lines_[0].Write(dryL + feedback_ * (swap_ ? wetR : wetL));
+      lines_[1].Write(dryR + feedback_ * (swap_ ? wetL : wetR));
+      s[2 * f] = dryL * (1.0f - mix_) + wetL * mix_;
+      s[2 * f + 1] = dryR * (1.0f - mix_) + wetR * mix_;
+    }
+  }
+  void Reset() override {
+    for (CDelayLine& line : lines_) line.Clear();
+  }
+  size_t Memory() const override { return std::max(delay_[0], delay_[1]); }
+
+protected:
+  void Update() override {
+    mix_ = static_cast<float>(P(0) / 100.0);
+    feedback_ = static_cast<float>(P(1) / 100.0);
+    delay_[0] = std::max<size_t>(1, static_cast<size_t>(std::lround(P(2) * kRate / 1000.0)));
+    delay_[1] = std::max<size_t>(1, static_cast<size_t>(std::lround(P(3) * kRate / 1000.0)));
+    swap_ = std::lround(P(4)) == 1;
+  }
+
+private:
+  std::array<CDelayLine, 2> lines_;
+  std::array<size_t, 2> delay_{};
+  float mix_ = 0.5f, feedback_ = 0.5f;
+  bool swap_ = false;
+};
+
+// Gargle: the amplitude swings between silence and full at the rate (Hz),
+// as a triangle (wave shape 0) or a square (1).
+class CGargle : public CParamEffect {
+public:
+  CGargle() : CParamEffect({{1, 1000, 20}, {0, 1, 0}}) { Update(); }
+  EffectKind Kind() const override { return EffectKind::Gargle; }
+  void Process(float* s, size_t frames) override {
+    for (size_t f = 0; f < frames; ++f) {
+      const double p = phase_;
+      const float gain = static_cast<float>(square_ ? (p < 0.5 ? 1.0 : 0.0) : 1.0 - 2.0 * std::abs(p - 0.5));
+      s[2 * f] *= gain;
+      s[2 * f + 1] *= gain;
+      phase_ += step_;
+      if (phase_ >= 1.0) phase_ -= 1.0;
+    }
+  }
+  void Reset() override { phase_ = 0; }
+
+protected:
+  void Update() override {
+    step_ = P(0) / kRate;
+    square_ = std::lround(P(1)) == 1;
+  }
+
+private:
+  double phase_ = 0, step_ = 0;
+  bool square_ = false;
+};
+
+// A second-order filter section (transposed direct form II), one state per
+// side.
+struct CBiquad {
+  double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+  std::array<double, 2> z1{}, z2{};
+  float Run(size_t c, float x) {
+    const double y = b0 * x + z1[c];
+    z1[c] = b1 * x - a1 * y + z2[c];
+    z2[c] = b2 * x - a2 * y;
+    return static_cast<float>(y);
+  }
+  void Clear() { z1 = z2 = {}; }
+  void Set(double nb0, double nb1, double nb2, double na0, double na1, double na2) {
+    b0 = nb0 / na0, b1 = nb1 / na0, b2 = nb2 / na0, a1 = na1 / na0, a2 = na2 / na0;
+  }
+  // A peaking filter: `gainDb` at `centre`, `octaves` wide.
+  void Peaking(double centre, double octaves, double gainDb) {
+    const double a = std::pow(10.0, gainDb / 40.0);
+    const double w0 = kTwoPi * std::min(centre, kRate * 0.45) / kRate;
+    const double alpha = std::sin(w0) * std::sinh(std::log(2.0) / 2.0 * octaves * w0 / std::sin(w0));
+    Set(1 + alpha * a, -2 * std::cos(w0), 1 - alpha * a, 1 + alpha / a, -2 * std::cos(w0), 1 - alpha / a);
+  }
+  // A band-pass filter with a peak gain of 1.
+  void BandPass(double centre, double width) {
+    const double w0 = kTwoPi * std::min(centre, kRate * 0.45) / kRate;
+    const double q = std::max(centre / std::max(width, 1.0), 0.1);
+    const double alpha = std::sin(w0) / (2 * q);
+    Set(alpha, 0, -alpha, 1 + alpha, -2 * std::cos(w0), 1 - alpha);
+  }
+};
+
+// Parametric equalizer: centre (Hz), bandwidth (semitones), gain (dB).
+class CEqualizer : public CParamEffect {
+public:
+  CEqualizer() : CParamEffect({{80, 16000, 8000}, {1, 36, 12}, {-15, 15, 0}}) { Update(); }
+  EffectKind Kind() const override { return EffectKind::Equalizer; }
+  void Process(float* s, size_t frames) override {
+    if (flat_) return;
+    for (size_t f = 0; f < frames; ++f) {
+      s[2 * f] = filter_.Run(0, s[2 * f]);
+      s[2 * f + 1] = filter_.Run(1, s[2 * f + 1]);
+    }
+  }
+  void Reset() override { filter_.Clear(); }
+
+protected:
+  void Update() override {
+    flat_ = P(2) == 0.0;
+    filter_.Peaking(P(0), P(1) / 12.0, P(2));
+  }
+
+private:
+  CBiquad filter_;
+  bool flat_ = true;
+};
+
+// The late reverberation shared by both reverbs: four damped comb filters
+// in parallel, summed with different signs into the two sides, then two
+// all-pass filters per side (of slightly different lengths, so that the
+// tail is wide).
+class CReverbCore {
+public:
+  CReverbCore() {
+    static constexpr std::array<double, 4> kCombMs = {29.7, 37.1, 41.1, 43.7};
+    static constexpr std::array<double, 2> kAllPassMs = {5.0, 1.7};
+    for (size_t k = 0; k < 4; ++k) {
+      combLength_[k] = static_cast<size_t>(kCombMs[k] * kRate / 1000.0);
+      combs_[k].Resize(combLength_[k]);
+    }
+    for (size_t c = 0; c < 2; ++c) {
+      for (size_t k = 0; k < 2; ++k) {
+        allPassLength_[c][k] = static_cast<size_t>((kAllPassMs[k] + 0.3 * static_cast<double>(c)) * kRate / 1000.0);
+        allPasses_[c][k].Resize(allPassLength_[c][k]);
+      }
+    }
+  }
+  // Decay to -60 dB in `seconds`; high frequencies decay in `hfRatio` of it.
+  void SetDecay(double seconds, double hfRatio) {
+    seconds = std::max(seconds, 0.001);
+    for (size_t k = 0; k < 4; ++k)
+      feedback_[k] = static_cast<float>(std::pow(10.0, -3.0 * static_cast<double>(combLength_[k]) / kRate / seconds));
+    damping_ = static_cast<float>(std::clamp(1.0 - hfRatio, 0.0, 0.95) * 0.6);
+  }
+  // The reverberation of one input frame (mono in, stereo out).
+  void Run(float in, float& outL, float& outR) {
+    float y[4];
+    for (size_t k = 0; k < 4; ++k) {
+      y[k] = combs_[k].ReadFixed(combLength_[k]);
+      lowpass_[k] = y[k] * (1 - damping_) + lowpass_[k] * damping_;
+      combs_[k].Write(in + lowpass_[k] * feedback_[k]);
+    }
+    float out[2] = {(y[0] + y[1] + y[2] + y[3]) * 0.25f, (y[0] - y[1] + y[2] - y[3]) * 0.25f};
+    for (size_t c = 0; c < 2; ++c) {
+      float x = out[c];
+      for (size_t k = 0; k < 2; ++k) {
+        const float delayed = allPasses_[c][k].ReadFixed(allPassLength_[c][k]);
+        const float v = x + 0.5f * delayed;
+        allPasses_[c][k].Write(v);
+        x = delayed - 0.5f * v;
+      }
+      out[c] = x;
+    }
+    outL = out[0];
+    outR = out[1];
+  }
+  void Clear() {
+    for (CDelayLine& line : combs_) line.Clear();
+    for (auto& side : allPasses_)
+      for (CDelayLine& line : side) line.Clear();
+    lowpass_.fill(0);
+  }
+
+private:
+  std::array<CDelayLine, 4> combs_;
+  std::array<size_t, 4> combLength_{};
+  std::array<float, 4> feedback_{};
+  std::array<float, 4> lowpass_{};
+  std::array<std::array<CDelayLine, 2>, 2> allPasses_;
+  std::array<std::array<size_t, 2>, 2> allPassLength_{};
+  float damping_ = 0;
+};
+
+// Waves reverb: input gain (dB), reverb mix (dB), reverb time (ms), high
+// frequency decay ratio. The dry sound passes at the input gain.
+class CWavesReverb : public CParamEffect {
+public:
+  CWavesReverb() : CParamEffect({{-96, 0, 0}, {-96, 0, 0}, {0.001, 3000, 1000}, {0.001, 0.999, 0.001}}) { Update(); }
+  EffectKind Kind() const override { return EffectKind::Reverb; }
+  void Process(float* s, size_t frames) override {
+    for (size_t f = 0; f < frames; ++f) {
+      const float l = s[2 * f] * inGain_, r = s[2 * f + 1] * inGain_;
+      float wl, wr;
+      core_.Run((l + r) * 0.5f, wl, wr);
+      s[2 * f] = l + wl * mix_;
+      s[2 * f + 1] = r + wr * mix_;
+    }
+  }
+  void Reset() override { core_.Clear(); }
+  size_t Memory() const override { return static_cast<size_t>(0.05 * kRate); }
+
+protected:
+  void Update() override {
+    inGain_ = static_cast<float>(DbToGain(P(0)));
+    mix_ = static_cast<float>(DbToGain(P(1)));
+    core_.SetDecay(P(2) / 1000.0, P(3));
+  }
+
+private:
+  CReverbCore core_;
+  float inGain_ = 1, mix_ = 1;
+};
+
+// Compressor: gain (dB, after compression), attack (ms), release (ms),
+// threshold (dB), ratio (n:1), pre-delay (ms: how far the level detector
+// looks ahead of the sound it turns down).
+class CCompressor : public CParamEffect {
+public:
+  CCompressor() : CParamEffect({{-60, 60, 0}, {0.01, 500, 10}, {50, 3000, 200}, {-60, 0, -20}, {1, 100, 3}, {0, 4, 4}}) {
+    for (CDelayLine& line : lines_) line.Resize(static_cast<size_t>(0.004 * kRate) + 2);
+    Update();
+  }
+  EffectKind Kind() const override { return EffectKind::Compressor; }
+  void Process(float* s, size_t frames) override {
+    for (size_t f = 0; f < frames; ++f) {
+      const float l = s[2 * f], r = s[2 * f + 1];
+      const float level = std::max(std::abs(l), std::abs(r));
+      envelope_ += (level > envelope_ ? attack_ : release_) * (level - envelope_);
+      // The gain follows the envelope every 16 frames (a third of a
+      // millisecond), and only a level above the threshold needs the
+      // logarithm.
+      if ((counter_++ & 15) == 0) {
+        reduce_ = 1.0f;
+        if (envelope_ > threshold_)
+          reduce_ = static_cast<float>(std::pow(static_cast<double>(envelope_ / threshold_), -(1.0 - 1.0 / ratio_)));
+      }
+      const float reduce = reduce_;
+      float dl = l, dr = r;
+      if (delay_ > 0) {
+        dl = lines_[0].ReadWhole(delay_);
+        dr = lines_[1].ReadWhole(delay_);
+        lines_[0].Write(l);
+        lines_[1].Write(r);
+      }
+      s[2 * f] = dl * reduce * gain_;
+      s[2 * f + 1] = dr * reduce * gain_;
+    }
+  }
+  void Reset() override {
+    for (CDelayLine& line : lines_) line.Clear();
+    envelope_ = 0;
+    reduce_ = 1;
+    counter_ = 0;
+  }
+  size_t Memory() const override { return delay_; }
+
+protected:
+  void Update() override {
+    gain_ = static_cast<float>(DbToGain(P(0)));
+    attack_ = static_cast<float>(1.0 - std::exp(-1000.0 / (P(1) * kRate)));
+    release_ = static_cast<float>(1.0 - std::exp(-1000.0 / (P(2) * kRate)));
+    threshold_ = static_cast<float>(DbToGain(P(3)));
+    ratio_ = P(4);
+    delay_ = static_cast<size_t>(std::lround(P(5) * kRate / 1000.0));
+  }
+
+private:
+  std::array<CDelayLine, 2> lines_;
+  float gain_ = 1, attack_ = 0, release_ = 0, threshold_ = 0.1f, envelope_ = 0, reduce_ = 1;
+  uint32_t counter_ = 0;
+  double ratio_ = 3;
+  size_t delay_ = 0;
+};
+
+// Distortion: gain (dB, after), edge (0 to 100: how hard the wave is
+// clipped), centre and width (Hz) of the band kept after clipping, and the
+// cut-off (Hz) of the low-pass filter before it.
+class CDistortion : public CParamEffect {
+public:
+  CDistortion() : CParamEffect({{-60, 0, -18}, {0, 100, 15}, {100, 8000, 2400}, {100, 8000, 2400}, {100, 8000, 8000}}) {
+    Update();
+  }
+  EffectKind Kind() const override { return EffectKind::Distortion; }
+  void Process(float* s, size_t frames) override {
+    for (size_t f = 0; f < frames; ++f) {
+      for (size_t c = 0; c < 2; ++c) {
+        lowpass_[c] += cutoff_ * (s[2 * f + c] - lowpass_[c]);
+        const float shaped = SoftClip(drive_ * lowpass_[c]) * norm_;
+        s[2 * f + c] = band_.Run(c, shaped) * gain_;
+      }
+    }
+  }
+  void Reset() override {
+    band_.Clear();
+    lowpass_ = {};
+  }
+
+protected:
+  void Update() override {
+    gain_ = static_cast<float>(DbToGain(P(0)));
+    drive_ = static_cast<float>(1.0 + P(1) * 0.5);
+    norm_ = 1.0f / SoftClip(drive_);
+    band_.BandPass(P(2), P(3));
+    cutoff_ = static_cast<float>(1.0 - std::exp(-kTwoPi * P(4) / kRate));
+  }
+
+private:
+  CBiquad band_;
+  std::array<float, 2> lowpass_{};
+  float gain_ = 1, drive_ = 1, norm_ = 1, cutoff_ = 1;
+};
+
+// I3DL2 reverb: room (mB), room high-frequency level (mB), room roll-off,
+// decay time (s), decay high-frequency ratio, reflections (mB), reflections
+// delay (s), reverb (mB), reverb delay (s), diffusion (%), density (%), HF
+// reference (Hz). Early reflections are a few taps after the reflections
+// delay; the late reverb starts after the reverb delay.
+class CI3DL2Reverb : public CParamEffect {
+public:
+  CI3DL2Reverb()
+      : CParamEffect({{-10000, 0, -1000},
+                      {-10000, 0, -100},
+                      {0, 10, 0},
+                      {0.1, 20, 1.49},
+                      {0.1, 2, 0.83},
+                      {-10000, 1000, -2602},
+                      {0, 0.3, 0.007},
+                      {-10000, 2000, 200},
+                      {0, 0.1, 0.011},
+                      {0, 100, 100},
+                      {0, 100, 100},
+                      {20, 20000, 5000}}) {
+    line_.Resize(static_cast<size_t>(0.41 * kRate) + 2);
+    Update();
+  }
+  EffectKind Kind() const override { return EffectKind::I3DL2Reverb; }
+  void Process(float* s, size_t frames) override {
+    static constexpr std::array<double, 4> kTapFactor = {1.0, 1.3, 1.7, 2.2};
+    static constexpr std::array<float, 4> kTapGain = {0.5f, 0.35f, 0.25f, 0.15f};
+    for (size_t f = 0; f < frames; ++f) {
+      const float in = (s[2 * f] + s[2 * f + 1]) * 0.5f * room_;
+      line_.Write(in);
+      float early = 0;
+      for (size_t k = 0; k < 4; ++k)
+        early += kTapGain[k] * line_.ReadWhole(static_cast<size_t>(static_cast<double>(reflectionsDelay_) * kTapFactor[k]) + 1);
+      float wl, wr;
+      core_.Run(line_.ReadWhole(reverbDelay_ + 1), wl, wr);
+      s[2 * f] += early * reflections_ + wl * reverb_;
+      s[2 * f + 1] += early * reflections_ + wr * reverb_;
+    }
+  }
+  void Reset() override {
+    line_.Clear();
+    core_.Clear();
+  }
+  size_t Memory() const override { return line_.Size(); }
+
+protected:
+  void Update() override {
+    room_ = static_cast<float>(std::pow(10.0, P(0) / 2000.0));
+    reflections_ = static_cast<float>(std::pow(10.0, P(5) / 2000.0));
+    reflectionsDelay_ = static_cast<size_t>(P(6) * kRate);
+    reverb_ = static_cast<float>(std::pow(10.0, P(7) / 2000.0) * 0.5);
+    reverbDelay_ = reflectionsDelay_ + static_cast<size_t>(P(8) * kRate);
+    core_.SetDecay(P(3), std::min(P(4), 1.0) * std::pow(10.0, P(1) / 2000.0));
+  }
+
+private:
+  CDelayLine line_;
+  CReverbCore core_;
+  float room_ = 1, reflections_ = 0, reverb_ = 0;
+  size_t reflectionsDelay_ = 0, reverbDelay_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<CEffect> MakeEffect(EffectKind kind) {
+  switch (kind) {
+    case EffectKind::Chorus:
+      return std::make_unique<CModulatedDelay>(
+          kind, std::vector<Range>{{0, 100, 50}, {0, 100, 10}, {-99, 99, 25}, {0, 10, 1.1}, {0, 1, 1}, {0, 20, 16}, {0, 4, 3}},
+          20.0);
+    case EffectKind::Flanger:
+      return std::make_unique<CModulatedDelay>(
+          kind, std::vector<Range>{{0, 100, 50}, {0, 100, 100}, {-99, 99, -50}, {0, 10, 0.25}, {0, 1, 1}, {0, 4, 2}, {0, 4, 2}},
+          4.0);
+    case EffectKind::Echo: return std::make_unique<CEcho>();
+    case EffectKind::Gargle: return std::make_unique<CGargle>();
+    case EffectKind::Equalizer: return std::make_unique<CEqualizer>();
+    case EffectKind::Reverb: return std::make_unique<CWavesReverb>();
+    case EffectKind::Compressor: return std::make_unique<CCompressor>();
+    case EffectKind::Distortion: return std::make_unique<CDistortion>();
+    case EffectKind::I3DL2Reverb: return std::make_unique<CI3DL2Reverb>();
+  }
+  return nullptr;
+}
+
+std::vector<EffectKind> ChainOrder(int32_t bits) {
+  std::vector<EffectKind> order;
+  auto add = [&](int32_t bit, EffectKind kind) {
+    if (bits & bit) order.push_back(kind);
+  };
+  add(SE_CHORUS, EffectKind::Chorus);
+  add(SE_ECHO, EffectKind::Echo);
+  add(SE_FLANGER, EffectKind::Flanger);
+  add(SE_GARGLE, EffectKind::Gargle);
+  add(SE_EQUALIZER, EffectKind::Equalizer);
+  add(SE_REVERB, EffectKind::Reverb);
+  add(SE_COMPRESSOR, EffectKind::Compressor);
+  add(SE_EQUALIZER, EffectKind::Equalizer);
+  add(SE_DISTORTION, EffectKind::Distortion);
+  add(SE_I3DL2REVERB, EffectKind::I3DL2Reverb);
+  return order;
+}
+
+void CEffectChain::Build(int32_t bits) {
+  effects_.clear();
+  if (bits <= 0) return;
+  for (EffectKind kind : ChainOrder(bits)) effects_.push_back(MakeEffect(kind));
+}
+
+void CEffectChain::Process(float* samples, size_t frames) {
+  for (auto& effect : effects_) effect->Process(samples, frames);
+}
+
+void CEffectChain::Reset() {
+  for (auto& effect : effects_) effect->Reset();
+}
+
+CEffect* CEffectChain::First(EffectKind kind) {
+  for (auto& effect : effects_)
+    if (effect->Kind() == kind) return effect.get();
+  return nullptr;
+}
+
+size_t CEffectChain::Memory() const {
+  size_t most = 0;
+  for (const auto& effect : effects_) most = std::max(most, effect->Memory());
+  return most;
+}
+
+}  // namespace sound
