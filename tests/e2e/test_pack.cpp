@@ -82,6 +82,19 @@ TEST(Pack, ExampleGameBuildsAndRuns) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
+TEST(Pack, TheBundledBreakoutBuildsAndPlays) {
+  Scratch s;
+  RunResult b =
+      RunProgram(PackPath(), {(ExamplesDir() / "breakout").string(), "-o", (s / "breakout.kvg").string()}, s.Path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  // The demo launches the ball; two seconds of play draw, sound and end
+  // without a message.
+  RunResult r = s.RunGame(s / "breakout.kvg", {"--steps", "120", "--fast", "--input",
+                                               (ExamplesDir() / "breakout" / "demo-input.txt").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(Pack, RichProjectRoundTripsThroughUnpack) {
   Scratch s;
   WriteRichProject(s / "rich");
