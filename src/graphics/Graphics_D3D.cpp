@@ -270,6 +270,12 @@ void PresentFractions(const double* src, const double* dst, const platform::GfxR
 
 }  // namespace
 
+namespace {
+std::function<void(int32_t)> g_TransitionWatcher;
+}  // namespace
+
+void SetTransitionWatcher(std::function<void(int32_t)> watcher) { g_TransitionWatcher = std::move(watcher); }
+
 bool PresentFrame(int32_t kind) {
   if (!g_Device) return false;
   ProcessWindowNews();
@@ -283,6 +289,7 @@ bool PresentFrame(int32_t kind) {
     if (!g_Synchronization) WaitVerticalBlank();
     const RTransitionStep s = TransitionStep(kind, i);
     PresentFractions(s.source, s.dest, dest);
+    if (g_TransitionWatcher) g_TransitionWatcher(i);
   }
   const double full[4] = {0, 0, 1, 1};
   PresentFractions(full, full, dest);

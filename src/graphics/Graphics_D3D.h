@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ bool BeginFrame();
 // Shows the frame in the window's drawing rectangle, with transition kinds
 // 1 to 13. False without a device.
 bool PresentFrame(int32_t kind);
+// Called after each present of a transition with its number (1 to 80), so
+// that a test can look at the frames in between.
+void SetTransitionWatcher(std::function<void(int32_t)> watcher);
 // Shows the back buffer again without ending the frame.
 bool RePresent();
 // Blocks until the next vertical blank (an estimate from the refresh rate).

@@ -153,6 +153,52 @@ TEST_F(GfxTest, WindowColourAroundTheDrawingRectangle) {
   SetPresentsWait(true);
 }
 
+TEST_F(GfxTest, TransitionFramesHalfWay) {
+  // The thirteen transitions from a blue frame to a red one, each caught at
+  // the 40th of its 80 presents, side by side in one picture.
+  AttachGameWindow();
+  SetRegionScale(1, false);
+  SetRegionSize(40, 40, false);
+  WindowSetSize(40, 40);
+  SetDrawingSize(40, 40);
+  SetPresentsWait(false);
+  CBitmap32 strip(13 * 40, 40);
+  for (int32_t kind = 1; kind <= 13; ++kind) {
+    Clear(kBlue);
+    PresentFrame(0);
+    Clear(kRed);
+    CBitmap32 frame;
+    SetTransitionWatcher([&frame](int32_t step) {
+      if (step == 40) frame = CaptureWindow();
+    });
+    PresentFrame(kind);
+    SetTransitionWatcher(nullptr);
+    ASSERT_EQ(frame.Width(), 40) << kind;
+    for (int32_t y = 0; y < 40; ++y)
+      for (int32_t x = 0; x < 40; ++x) strip.At((kind - 1) * 40 + x, y) = frame.At(x, y);
+    // Half way, both frames show somewhere.
+    bool red = false, blue = false;
+    for (int32_t i = 0; i < 40 * 40; ++i) {
+      red |= frame.Pixels()[i] == kRed;
+      blue |= frame.Pixels()[i] == kBlue;
+    }
+    EXPECT_TRUE(red && blue) << kind;
+    // And the transition ends on the new frame.
+    EXPECT_EQ(CaptureWindow().At(20, 20), kRed) << kind;
+  }
+  SetPresentsWait(true);
+  const std::filesystem::path golden = std::filesystem::path(KORVANE_GOLDEN_DIR) / "transitions_step40.png";
+  if (std::getenv("KORVANE_UPDATE_GOLDEN")) {
+    const std::vector<uint8_t> png = EncodePNG(strip);
+    std::ofstream(golden, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                  static_cast<std::streamsize>(png.size()));
+  }
+  // Plain colours scaled or cut: the same pixels every time.
+  std::optional<Picture> expected = LoadPicture(golden.string());
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(strip, expected->image);
+}
+
 TEST_F(GfxTest, PlainQuadCopiesTheImageExactly) {
   const CBitmap32 image = Pattern();
   const int32_t tex = CreateImageTexture(image);
