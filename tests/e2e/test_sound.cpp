@@ -144,3 +144,15 @@ TEST(Sound, ARestartStopsEverySound) {
 }
 
 }  // namespace
+
+TEST(Sound, WithoutAnAudioDeviceTheGameSaysSoAndRunsSilent) {
+  // A windowed run (on the offscreen video driver) whose sound library finds
+  // no device at all: the start-up message, then the game plays on.
+  Scratch s;
+  RunResult b = RunProgram(PackPath(), {(ExamplesDir() / "breakout").string(), "-o", "game.kvg"}, s.Path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  RunResult r = RunProgram(RunnerPath(), {"--steps", "30", "--fast", (s / "game.kvg").string()}, s.Path(),
+                           {{"TMPDIR", s.Tmp().string()}, {"ALSOFT_DRIVERS", "nosuch"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Failed to create Direct Music Performance."), std::string::npos) << r.err;
+}
