@@ -90,13 +90,13 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptio
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
       (a == "--answers" ? out.answersFile : a == "--input" ? out.inputFile : out.runCodeFile) = args[++i];
     } else if (a == "--screenshot") {
-      const std::string value = i + 1 < args.size() ? args[i + 1] : std::string();
-      const size_t colon = value.find(':');
+      const std::string shot = i + 1 < args.size() ? args[i + 1] : std::string();
+      const size_t colon = shot.find(':');
       int64_t step = 0;
-      if (colon == std::string::npos || !ParseInt(value.substr(0, colon), step) || step < 0 ||
-          colon + 1 >= value.size())
+      if (colon == std::string::npos || !ParseInt(shot.substr(0, colon), step) || step < 0 ||
+          colon + 1 >= shot.size())
         return UsageError("--screenshot needs STEP:FILE, with a step of 0 or more and a file name");
-      out.screenshots.emplace_back(step, value.substr(colon + 1));
+      out.screenshots.emplace_back(step, shot.substr(colon + 1));
       ++i;
     } else if (a == "--audio-out") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
