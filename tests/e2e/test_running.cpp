@@ -7,22 +7,23 @@ using namespace e2e;
 
 namespace {
 
-// Builds tests/games/<name> and runs it for `steps` steps; the lines it
-// printed.
-RunResult Play(const Scratch& s, const std::string& name, int steps) {
+// Builds tests/games/<name>, runs it for `steps` steps and returns the
+// lines it printed; the run must end normally without a message.
+std::string Printed(const Scratch& s, const std::string& name, int steps) {
   RunResult b = RunProgram(PackPath(), {(TestGamesDir() / name).string(), "-o", "game.kvg"}, s.Path());
   EXPECT_EQ(b.status, 0) << b.err;
-  return s.RunGame(s / "game.kvg", {"--steps", std::to_string(steps), "--fast", "--seed", "1"});
+  RunResult r = s.RunGame(s / "game.kvg", {"--steps", std::to_string(steps), "--fast", "--seed", "1"});
+  EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+  EXPECT_EQ(r.err, "") << name;
+  return r.out;
 }
 
 }  // namespace
 
 TEST(Running, EventsComeInTheirOrder) {
   Scratch s;
-  RunResult r = Play(s, "event_order", 2);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out,
+  const std::string out = Printed(s, "event_order", 2);
+  EXPECT_EQ(out,
             "a creation code\n"
             "a create\n"
             "b create\n"
@@ -61,10 +62,8 @@ TEST(Running, EventsComeInTheirOrder) {
 
 TEST(Running, PersistentInstancesTravelAndSavedGamesComeBack) {
   Scratch s;
-  RunResult r = Play(s, "rooms_and_saves", 20);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out,
+  const std::string out = Printed(s, "rooms_and_saves", 20);
+  EXPECT_EQ(out,
             "keeper create\n"
             "local create\n"
             "keeper in a\n"
@@ -84,10 +83,8 @@ TEST(Running, PersistentInstancesTravelAndSavedGamesComeBack) {
 
 TEST(Running, StepsMoveAnimateAndKeepTheirTime) {
   Scratch s;
-  RunResult r = Play(s, "steps_and_animation", 45);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out,
+  const std::string out = Printed(s, "steps_and_animation", 45);
+  EXPECT_EQ(out,
             "image 0\n"
             "moved with friction\n"
             // Two images a step through three: the animation wraps after
@@ -102,10 +99,8 @@ TEST(Running, StepsMoveAnimateAndKeepTheirTime) {
 
 TEST(Running, APersistentRoomKeepsItsInstancesUntilItIsNoLongerPersistent) {
   Scratch s;
-  RunResult r = Play(s, "persistent_room", 20);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out,
+  const std::string out = Printed(s, "persistent_room", 20);
+  EXPECT_EQ(out,
             "counter create\n"
             "room start a\n"
             "counter room end\n"
@@ -120,19 +115,15 @@ TEST(Running, APersistentRoomKeepsItsInstancesUntilItIsNoLongerPersistent) {
 
 TEST(Running, F5SavesF6LoadsAndEscapeEnds) {
   Scratch s;
-  RunResult r = Play(s, "save_keys", 20);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  const std::string out = Printed(s, "save_keys", 20);
   // No room start after the load; Escape ends the game with its events.
-  EXPECT_EQ(r.out, "room start\nrestored\ngame end\n");
+  EXPECT_EQ(out, "room start\nrestored\ngame end\n");
   EXPECT_TRUE(fs::exists(s / "_save505.sav"));
 }
 
 TEST(Running, ABallBouncesBetweenSolidWallsAndMutualCollisionsRunTwice) {
   Scratch s;
-  RunResult r = Play(s, "bounce", 8);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  const std::string out = Printed(s, "bounce", 8);
   // Two balls that meet run both collision events twice a step: once as
   // (A, B) and once as (B, A).
   const std::string meeting =
@@ -143,17 +134,15 @@ TEST(Running, ABallBouncesBetweenSolidWallsAndMutualCollisionsRunTwice) {
   std::string want;
   for (const char* step : {"26", "32", "*26", "20", "14", "8", "*14", "20"})
     want += step[0] == '*' ? "bounce\n" + meeting + (step + 1) + "\n" : meeting + step + "\n";
-  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(out, want);
 }
 
 TEST(Running, ARestartStartsOverWithNewIdsAndTheHealthItHad) {
   Scratch s;
-  RunResult r = Play(s, "restart", 3);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  const std::string out = Printed(s, "restart", 3);
   // Score and lives start again; health keeps its value; the id counter
   // goes on; data structures outlive the restart.
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(out,
             "spawn 100002\n"
             "game start, score 0, lives -1, health 100\n"
             "game end\n"
