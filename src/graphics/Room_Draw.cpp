@@ -136,7 +136,6 @@ void DrawView(CRoom& room, double l, double t, double r, double b) {
 }  // namespace
 
 void SetRoomPainter(IRoomPainter* painter) { g_Painter = painter; }
-IRoomPainter* RoomPainter() { return g_Painter; }
 
 void FollowViews(CRoom& room) {
   if (!room.viewsEnabled) {

@@ -45,7 +45,6 @@ public:
 // The painter the room drawing uses; none draws nothing (the views still
 // follow, the lists are still sorted and the caption is still built).
 void SetRoomPainter(IRoomPainter* painter);
-IRoomPainter* RoomPainter();
 
 // The score, lives and health display of the caption.
 struct CCaptionDisplay {

@@ -20,9 +20,7 @@ constexpr double kRadian = std::numbers::pi / 180.0;
 class CDevicePainter : public IRoomPainter {
 public:
   void ClearViewport(int32_t color) override {
-    if (!Device()) return;
-    const auto c = static_cast<uint32_t>(color);
-    Device()->Clear(0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+    if (Device()) Device()->Clear(VertexColor(color, 1.0));
   }
   void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) override {
     ::SetViewport(x, y, width, height);

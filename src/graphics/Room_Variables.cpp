@@ -14,7 +14,7 @@
 namespace {
 
 RValue Real(double v) { return RValue(v); }
-bool FlagOf(const RValue& v) { return RoundToInt(v.real) > 0.5; }
+bool FlagOf(const RValue& v) { return RoundedFlag(v.real); }
 int64_t Slot(int64_t index) { return index >= 0 && index < kLayerCount ? index : 0; }
 
 CBack* Layer(int64_t index) { return g_CurrentRoom ? g_CurrentRoom->Layer(Slot(index)) : nullptr; }

@@ -33,7 +33,7 @@ void GetFlag(CInstance* i, int64_t, RValue& out) {
 }
 template <bool CInstance::*Field>
 bool SetFlag(CInstance* i, int64_t, const RValue& v) {
-  i->*Field = RoundToInt(v.real) > 0.5;
+  i->*Field = RoundedFlag(v.real);
   return true;
 }
 

@@ -71,7 +71,7 @@ void GetRoomPersistent(CInstance*, int64_t, RValue& out) {
   out = Real(g_CurrentRoom && g_CurrentRoom->persistent ? 1 : 0);
 }
 bool SetRoomPersistent(CInstance*, int64_t, const RValue& v) {
-  if (g_CurrentRoom) g_CurrentRoom->persistent = RoundToInt(v.real) > 0.5;
+  if (g_CurrentRoom) g_CurrentRoom->persistent = RoundedFlag(v.real);
   return true;
 }
 void GetCursorSprite(CInstance*, int64_t, RValue& out) { out = Real(g_CursorSprite); }

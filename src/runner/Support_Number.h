@@ -28,6 +28,10 @@ inline int32_t RoundToInt32(double v) {
   return static_cast<int32_t>(r);
 }
 
+// The flag a real stands for in the game's flag variables: true when its
+// rounding is above one half (0.5 rounds to 0 and gives false).
+inline bool RoundedFlag(double v) { return RoundToInt(v) > 0.5; }
+
 #include <string>
 
 // A real in fixed notation with `decimals` decimals, rounded to at most
