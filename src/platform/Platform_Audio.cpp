@@ -247,8 +247,11 @@ public:
     if (!loopback_) return;
     rendered_.resize(frames * 2);
     alcRenderSamplesSOFT(device_, rendered_.data(), static_cast<ALCsizei>(frames));
-    captured_.reserve(captured_.size() + frames * 2);
-    for (float v : rendered_) captured_.push_back(ToShort(v));
+    // Grows by the vector's own doubling: reserving exactly what each block
+    // needs would copy the whole capture once a block.
+    const size_t at = captured_.size();
+    captured_.resize(at + frames * 2);
+    for (size_t i = 0; i < rendered_.size(); ++i) captured_[at + i] = ToShort(rendered_[i]);
   }
   const std::vector<int16_t>& Captured() const override { return captured_; }
 

@@ -59,20 +59,19 @@ public:
   float ReadWhole(size_t delay) const { return buffer_[(write_ - std::clamp<size_t>(delay, 1, mask_)) & mask_]; }
   // The same for a delay known to lie within the line.
   float ReadFixed(size_t delay) const { return buffer_[(write_ - delay) & mask_]; }
-  // A fractional delay known to lie between 1 and the length less 2.
-  float ReadFixed(float delay) const {
-    const size_t whole = static_cast<size_t>(delay);
-    const float t = delay - static_cast<float>(whole);
-    const float a = buffer_[(write_ - whole) & mask_];
-    const float b = buffer_[(write_ - whole - 1) & mask_];
-    return a + (b - a) * t;
-  }
   double Longest() const { return static_cast<double>(mask_ - 1); }
   void Write(float v) {
     buffer_[write_ & mask_] = v;
     ++write_;
   }
   size_t Size() const { return buffer_.size(); }
+
+  // Direct access for loops that keep the line's state in registers: the
+  // storage, the mask of its positions and the position written next.
+  float* Data() { return buffer_.data(); }
+  size_t Mask() const { return mask_; }
+  size_t WriteIndex() const { return write_; }
+  void SetWriteIndex(size_t index) { write_ = index; }
 
 private:
   std::vector<float> buffer_;
@@ -119,29 +118,48 @@ public:
   EffectKind Kind() const override { return kind_; }
   void Process(float* s, size_t frames) override {
     // The oscillator moves slowly: it is worked out every 32 frames and
-    // the delay glides in a straight line in between.
+    // the delay glides in a straight line in between. Both sides go through
+    // in one pass; their lines have one size and one write position.
     constexpr size_t kChunk = 32;
+    const double longest = lines_[0].Longest();
+    float* left = lines_[0].Data();
+    float* right = lines_[1].Data();
+    const size_t mask = lines_[0].Mask();
+    size_t write = lines_[0].WriteIndex();
+    const float dryGain = 1.0f - mix_, wetGain = mix_, feedback = feedback_;
     for (size_t f0 = 0; f0 < frames; f0 += kChunk) {
       const size_t n = std::min(kChunk, frames - f0);
       const double next = lfoPhase_ + lfoStep_ * static_cast<double>(n);
+      float start[2], slope[2];
       for (size_t c = 0; c < 2; ++c) {
         const double offset = c == 1 ? sideOffset_ : 0.0;
-        CDelayLine& line = lines_[c];
-        const double longest = line.Longest();
         const double from = std::clamp(delayFrames_ * (1.0 + depth_ * Lfo(lfoPhase_ + offset, sine_)), 1.0, longest);
         const double to = std::clamp(delayFrames_ * (1.0 + depth_ * Lfo(next + offset, sine_)), 1.0, longest);
-        const float start = static_cast<float>(from);
-        const float slope = static_cast<float>((to - from) / static_cast<double>(n));
-        for (size_t k = 0; k < n; ++k) {
-          const size_t i = 2 * (f0 + k) + c;
-          const float wet = line.ReadFixed(start + slope * static_cast<float>(k));
-          const float dry = s[i];
-          line.Write(dry + feedback_ * wet);
-          s[i] = dry * (1.0f - mix_) + wet * mix_;
-        }
+        start[c] = static_cast<float>(from);
+        slope[c] = static_cast<float>((to - from) / static_cast<double>(n));
+      }
+      float* out = s + 2 * f0;
+      for (size_t k = 0; k < n; ++k, ++write) {
+        // Delays are at most a few thousand frames: a 32-bit conversion
+        // is exact and much cheaper than one to size_t.
+        const float kf = static_cast<float>(k);
+        const float delayL = start[0] + slope[0] * kf, delayR = start[1] + slope[1] * kf;
+        const int32_t wholeL = static_cast<int32_t>(delayL), wholeR = static_cast<int32_t>(delayR);
+        const float tL = delayL - static_cast<float>(wholeL), tR = delayR - static_cast<float>(wholeR);
+        const size_t atL = write - static_cast<size_t>(wholeL), atR = write - static_cast<size_t>(wholeR);
+        const float aL = left[atL & mask], bL = left[(atL - 1) & mask];
+        const float aR = right[atR & mask], bR = right[(atR - 1) & mask];
+        const float wetL = aL + (bL - aL) * tL, wetR = aR + (bR - aR) * tR;
+        const float dryL = out[2 * k], dryR = out[2 * k + 1];
+        left[write & mask] = dryL + feedback * wetL;
+        right[write & mask] = dryR + feedback * wetR;
+        out[2 * k] = dryL * dryGain + wetL * wetGain;
+        out[2 * k + 1] = dryR * dryGain + wetR * wetGain;
       }
       lfoPhase_ = next - std::floor(next);
     }
+    lines_[0].SetWriteIndex(write);
+    lines_[1].SetWriteIndex(write);
   }
   void Reset() override {
     for (CDelayLine& line : lines_) line.Clear();
@@ -303,9 +321,11 @@ public:
   CReverbCore() {
     static constexpr std::array<double, 4> kCombMs = {29.7, 37.1, 41.1, 43.7};
     static constexpr std::array<double, 2> kAllPassMs = {5.0, 1.7};
+    // Every comb line gets the size of the longest, so that all four share
+    // one mask and one write position.
     for (size_t k = 0; k < 4; ++k) {
       combLength_[k] = static_cast<size_t>(kCombMs[k] * kRate / 1000.0);
-      combs_[k].Resize(combLength_[k]);
+      combs_[k].Resize(static_cast<size_t>(kCombMs.back() * kRate / 1000.0));
     }
     for (size_t c = 0; c < 2; ++c) {
       for (size_t k = 0; k < 2; ++k) {
@@ -321,27 +341,55 @@ public:
       feedback_[k] = static_cast<float>(std::pow(10.0, -3.0 * static_cast<double>(combLength_[k]) / kRate / seconds));
     damping_ = static_cast<float>(std::clamp(1.0 - hfRatio, 0.0, 0.95) * 0.6);
   }
-  // The reverberation of one input frame (mono in, stereo out).
-  void Run(float in, float& outL, float& outR) {
-    float y[4];
+  // The longest run of frames Process takes at once: shorter than every
+  // line, so that no frame of a run reads what the same run wrote.
+  static constexpr size_t kChunk = 64;
+
+  // The reverberation of up to kChunk frames (mono in, stereo out).
+  void Process(const float* in, float* outL, float* outR, size_t n) {
+    float y[4][kChunk];
+    const float keep = damping_, take = 1 - damping_;
+    // The four combs run side by side: each one's low-pass is a chain from
+    // frame to frame, and four independent chains keep the processor busy.
+    std::array<float*, 4> combBuffer;
+    std::array<size_t, 4> combRead;
+    const size_t combWrite = combs_[0].WriteIndex();
+    const size_t combMask = combs_[0].Mask();
     for (size_t k = 0; k < 4; ++k) {
-      y[k] = combs_[k].ReadFixed(combLength_[k]);
-      lowpass_[k] = y[k] * (1 - damping_) + lowpass_[k] * damping_;
-      combs_[k].Write(in + lowpass_[k] * feedback_[k]);
+      combBuffer[k] = combs_[k].Data();
+      combRead[k] = combWrite - combLength_[k];
     }
-    float out[2] = {(y[0] + y[1] + y[2] + y[3]) * 0.25f, (y[0] - y[1] + y[2] - y[3]) * 0.25f};
-    for (size_t c = 0; c < 2; ++c) {
-      float x = out[c];
-      for (size_t k = 0; k < 2; ++k) {
-        const float delayed = allPasses_[c][k].ReadFixed(allPassLength_[c][k]);
-        const float v = x + 0.5f * delayed;
-        allPasses_[c][k].Write(v);
-        x = delayed - 0.5f * v;
+    std::array<float, 4> low = lowpass_;
+    for (size_t i = 0; i < n; ++i) {
+      for (size_t k = 0; k < 4; ++k) {
+        const float v = combBuffer[k][(combRead[k] + i) & combMask];
+        low[k] = v * take + low[k] * keep;
+        combBuffer[k][(combWrite + i) & combMask] = in[i] + low[k] * feedback_[k];
+        y[k][i] = v;
       }
-      out[c] = x;
     }
-    outL = out[0];
-    outR = out[1];
+    lowpass_ = low;
+    for (CDelayLine& line : combs_) line.SetWriteIndex(combWrite + n);
+    for (size_t i = 0; i < n; ++i) {
+      outL[i] = (y[0][i] + y[1][i] + y[2][i] + y[3][i]) * 0.25f;
+      outR[i] = (y[0][i] - y[1][i] + y[2][i] - y[3][i]) * 0.25f;
+    }
+    for (size_t c = 0; c < 2; ++c) {
+      float* x = c == 0 ? outL : outR;
+      for (size_t k = 0; k < 2; ++k) {
+        CDelayLine& line = allPasses_[c][k];
+        float* buffer = line.Data();
+        const size_t mask = line.Mask(), length = allPassLength_[c][k];
+        const size_t write = line.WriteIndex();
+        for (size_t i = 0; i < n; ++i) {
+          const float delayed = buffer[(write + i - length) & mask];
+          const float v = x[i] + 0.5f * delayed;
+          buffer[(write + i) & mask] = v;
+          x[i] = delayed - 0.5f * v;
+        }
+        line.SetWriteIndex(write + n);
+      }
+    }
   }
   void Clear() {
     for (CDelayLine& line : combs_) line.Clear();
@@ -367,12 +415,18 @@ public:
   CWavesReverb() : CParamEffect({{-96, 0, 0}, {-96, 0, 0}, {0.001, 3000, 1000}, {0.001, 0.999, 0.001}}) { Update(); }
   EffectKind Kind() const override { return EffectKind::Reverb; }
   void Process(float* s, size_t frames) override {
-    for (size_t f = 0; f < frames; ++f) {
-      const float l = s[2 * f] * inGain_, r = s[2 * f + 1] * inGain_;
-      float wl, wr;
-      core_.Run((l + r) * 0.5f, wl, wr);
-      s[2 * f] = l + wl * mix_;
-      s[2 * f + 1] = r + wr * mix_;
+    constexpr size_t kChunk = CReverbCore::kChunk;
+    float in[kChunk], wl[kChunk], wr[kChunk];
+    for (size_t f0 = 0; f0 < frames; f0 += kChunk) {
+      const size_t n = std::min(kChunk, frames - f0);
+      float* out = s + 2 * f0;
+      const float half = 0.5f * inGain_;
+      for (size_t i = 0; i < n; ++i) in[i] = (out[2 * i] + out[2 * i + 1]) * half;
+      core_.Process(in, wl, wr, n);
+      for (size_t i = 0; i < n; ++i) {
+        out[2 * i] = out[2 * i] * inGain_ + wl[i] * mix_;
+        out[2 * i + 1] = out[2 * i + 1] * inGain_ + wr[i] * mix_;
+      }
     }
   }
   void Reset() override { core_.Clear(); }
@@ -514,18 +568,30 @@ public:
   }
   EffectKind Kind() const override { return EffectKind::I3DL2Reverb; }
   void Process(float* s, size_t frames) override {
-    static constexpr std::array<double, 4> kTapFactor = {1.0, 1.3, 1.7, 2.2};
     static constexpr std::array<float, 4> kTapGain = {0.5f, 0.35f, 0.25f, 0.15f};
-    for (size_t f = 0; f < frames; ++f) {
-      const float in = (s[2 * f] + s[2 * f + 1]) * 0.5f * room_;
-      line_.Write(in);
-      float early = 0;
-      for (size_t k = 0; k < 4; ++k)
-        early += kTapGain[k] * line_.ReadWhole(static_cast<size_t>(static_cast<double>(reflectionsDelay_) * kTapFactor[k]) + 1);
-      float wl, wr;
-      core_.Run(line_.ReadWhole(reverbDelay_ + 1), wl, wr);
-      s[2 * f] += early * reflections_ + wl * reverb_;
-      s[2 * f + 1] += early * reflections_ + wr * reverb_;
+    constexpr size_t kChunk = CReverbCore::kChunk;
+    float late[kChunk], wl[kChunk], wr[kChunk];
+    float* buffer = line_.Data();
+    const size_t mask = line_.Mask();
+    for (size_t f0 = 0; f0 < frames; f0 += kChunk) {
+      const size_t n = std::min(kChunk, frames - f0);
+      float* out = s + 2 * f0;
+      // The line is a plain delay: the whole run goes in first, then every
+      // tap reads at least one frame back from where its frame went in.
+      const size_t write = line_.WriteIndex();
+      const float half = 0.5f * room_;
+      for (size_t i = 0; i < n; ++i) buffer[(write + i) & mask] = (out[2 * i] + out[2 * i + 1]) * half;
+      line_.SetWriteIndex(write + n);
+      for (size_t i = 0; i < n; ++i) late[i] = buffer[(write + i + 1 - reverbDelay_) & mask];
+      core_.Process(late, wl, wr, n);
+      for (size_t i = 0; i < n; ++i) {
+        const size_t now = write + i + 1;
+        float early = 0;
+        for (size_t k = 0; k < 4; ++k) early += kTapGain[k] * buffer[(now - taps_[k]) & mask];
+        early *= reflections_;
+        out[2 * i] += early + wl[i] * reverb_;
+        out[2 * i + 1] += early + wr[i] * reverb_;
+      }
     }
   }
   void Reset() override {
@@ -540,7 +606,11 @@ protected:
     reflections_ = static_cast<float>(std::pow(10.0, P(5) / 2000.0));
     reflectionsDelay_ = static_cast<size_t>(P(6) * kRate);
     reverb_ = static_cast<float>(std::pow(10.0, P(7) / 2000.0) * 0.5);
-    reverbDelay_ = reflectionsDelay_ + static_cast<size_t>(P(8) * kRate);
+    // Each delay counts the frame itself, and stays within the line.
+    static constexpr std::array<double, 4> kTapFactor = {1.0, 1.3, 1.7, 2.2};
+    for (size_t k = 0; k < 4; ++k)
+      taps_[k] = std::min(static_cast<size_t>(static_cast<double>(reflectionsDelay_) * kTapFactor[k]) + 1, line_.Mask());
+    reverbDelay_ = std::min(reflectionsDelay_ + static_cast<size_t>(P(8) * kRate) + 1, line_.Mask());
     core_.SetDecay(P(3), std::min(P(4), 1.0) * std::pow(10.0, P(1) / 2000.0));
   }
 
@@ -548,7 +618,8 @@ private:
   CDelayLine line_;
   CReverbCore core_;
   float room_ = 1, reflections_ = 0, reverb_ = 0;
-  size_t reflectionsDelay_ = 0, reverbDelay_ = 0;
+  size_t reflectionsDelay_ = 0, reverbDelay_ = 1;
+  std::array<size_t, 4> taps_{1, 1, 1, 1};
 };
 
 }  // namespace
