@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <string_view>
 
@@ -190,46 +191,46 @@ int16_t ToShort(float v) {
   return static_cast<int16_t>(std::lrint(scaled));
 }
 
-// One streaming source on a context: blocks are queued as buffers, and
-// finished buffers are reused.
-class COpenALOutput : public IAudioOutput {
+// A streaming source: blocks are queued as buffers, and finished buffers
+// are used again. Works on the current context.
+class CStream {
 public:
-  COpenALOutput(ALCdevice* device, ALCcontext* context, bool loopback)
-      : device_(device), context_(context), loopback_(loopback) {
-    alcMakeContextCurrent(context_);
+  bool Open() {
+    alGetError();
     alGenSources(1, &source_);
-    alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(source_, AL_POSITION, 0, 0, 0);
-    // Our mix is already the final stereo image: no virtual speakers.
-    alSourcei(source_, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    return alGetError() == AL_NO_ERROR;
   }
-  ~COpenALOutput() override {
-    alcMakeContextCurrent(context_);
+  void Close() {
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, 0);
     alDeleteSources(1, &source_);
     if (!buffers_.empty()) alDeleteBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context_);
-    alcCloseDevice(device_);
+    buffers_.clear();
+    free_.clear();
+    sizes_.clear();
   }
-  COpenALOutput(const COpenALOutput&) = delete;
-  COpenALOutput& operator=(const COpenALOutput&) = delete;
-
-  void Submit(const float* samples, size_t frames) override {
-    if (frames == 0) return;
-    alcMakeContextCurrent(context_);
-    ALint processed = 0, queued = 0;
+  ALuint Source() const { return source_; }
+  // Takes back the buffers that have played.
+  void Reclaim() {
+    ALint processed = 0;
     alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-    while (processed-- > 0) {
+    while (processed-- > 0 && !sizes_.empty()) {
       ALuint b = 0;
       alSourceUnqueueBuffers(source_, 1, &b);
       free_.push_back(b);
+      sizes_.pop_front();
     }
-    alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
-    // A device that falls behind (or a run without waiting) drops blocks
-    // rather than building up an ever longer delay.
-    if (!loopback_ && queued > 12) return;
+  }
+  size_t QueuedBuffers() const { return sizes_.size(); }
+  // Frames queued and not yet played.
+  size_t PendingFrames() const {
+    size_t total = 0;
+    for (size_t n : sizes_) total += n;
+    ALint offset = 0;
+    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    return total - std::min(total, static_cast<size_t>(std::max(offset, 0)));
+  }
+  void Queue(ALenum format, const float* samples, size_t frames, size_t channels) {
     ALuint buffer = 0;
     if (!free_.empty()) {
       buffer = free_.back();
@@ -238,12 +239,124 @@ public:
       alGenBuffers(1, &buffer);
       buffers_.push_back(buffer);
     }
-    alBufferData(buffer, AL_FORMAT_STEREO_FLOAT32, samples, static_cast<ALsizei>(frames * 2 * sizeof(float)), kAudioRate);
+    alBufferData(buffer, format, samples, static_cast<ALsizei>(frames * channels * sizeof(float)), kAudioRate);
     alSourceQueueBuffers(source_, 1, &buffer);
+    sizes_.push_back(frames);
+  }
+  bool Playing() const {
     ALint state = 0;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+  }
+
+private:
+  ALuint source_ = 0;
+  std::vector<ALuint> buffers_;
+  std::vector<ALuint> free_;
+  std::deque<size_t> sizes_;
+};
+
+// The output of a context: one stereo stream carries the engine's mix,
+// and mono streams placed in space carry the 3D sounds.
+class COpenALOutput : public IAudioOutput {
+public:
+  COpenALOutput(ALCdevice* device, ALCcontext* context, bool loopback)
+      : device_(device), context_(context), loopback_(loopback) {
+    alcMakeContextCurrent(context_);
+    main_.Open();
+    const ALuint source = main_.Source();
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0, 0, 0);
+    // Our mix is already the final stereo image: no virtual speakers.
+    alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    // The engine bends the pitch of moving sounds itself, before the
+    // stream is queued.
+    alDopplerFactor(0.0f);
+  }
+  ~COpenALOutput() override {
+    alcMakeContextCurrent(context_);
+    for (auto& stream : spatial_)
+      if (stream) stream->Close();
+    main_.Close();
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context_);
+    alcCloseDevice(device_);
+  }
+  COpenALOutput(const COpenALOutput&) = delete;
+  COpenALOutput& operator=(const COpenALOutput&) = delete;
+
+  int32_t OpenSpatial() override {
+    alcMakeContextCurrent(context_);
+    auto stream = std::make_unique<CStream>();
+    if (!stream->Open()) return -1;
+    const ALuint source = stream->Source();
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 1.0f);
+    size_t slot = 0;
+    while (slot < spatial_.size() && spatial_[slot]) ++slot;
+    if (slot == spatial_.size()) spatial_.emplace_back();
+    spatial_[slot] = std::move(stream);
+    return static_cast<int32_t>(slot);
+  }
+
+  void CloseSpatial(int32_t id) override {
+    if (CStream* stream = Spatial(id)) {
+      alcMakeContextCurrent(context_);
+      stream->Close();
+      spatial_[static_cast<size_t>(id)].reset();
+    }
+  }
+
+  void PlaceSpatial(int32_t id, const SpatialPlacement& p) override {
+    CStream* stream = Spatial(id);
+    if (!stream) return;
+    alcMakeContextCurrent(context_);
+    const ALuint source = stream->Source();
+    // The audio library's listener looks along -z: z changes sign.
+    alSource3f(source, AL_POSITION, p.position[0], p.position[1], -p.position[2]);
+    alSource3f(source, AL_DIRECTION, p.coneDirection[0], p.coneDirection[1], -p.coneDirection[2]);
+    const float minimum = std::max(p.minDistance, 1e-6f);
+    alSourcef(source, AL_REFERENCE_DISTANCE, minimum);
+    alSourcef(source, AL_MAX_DISTANCE, std::max(p.maxDistance, minimum));
+    alSourcef(source, AL_CONE_INNER_ANGLE, std::clamp(p.coneInside, 0.0f, 360.0f));
+    alSourcef(source, AL_CONE_OUTER_ANGLE, std::clamp(p.coneOutside, 0.0f, 360.0f));
+    alSourcef(source, AL_CONE_OUTER_GAIN, std::clamp(p.coneOutsideGain, 0.0f, 1.0f));
+  }
+
+  void QueueSpatial(int32_t id, const float* samples, size_t frames) override {
+    CStream* stream = Spatial(id);
+    if (!stream || frames == 0) return;
+    alcMakeContextCurrent(context_);
+    stream->Reclaim();
+    if (!stream->Playing()) {
+      // A stream that starts again waits for the mix already queued ahead
+      // of it, so that it is heard with the block it belongs to.
+      // A loopback device renders every block at once: nothing is ahead.
+      main_.Reclaim();
+      const size_t ahead = loopback_ ? 0 : main_.PendingFrames();
+      if (ahead > 0) {
+        silence_.assign(ahead, 0.0f);
+        stream->Queue(AL_FORMAT_MONO_FLOAT32, silence_.data(), ahead, 1);
+      }
+      stream->Queue(AL_FORMAT_MONO_FLOAT32, samples, frames, 1);
+      alSourcePlay(stream->Source());
+      return;
+    }
+    stream->Queue(AL_FORMAT_MONO_FLOAT32, samples, frames, 1);
+  }
+
+  void Submit(const float* samples, size_t frames) override {
+    if (frames == 0) return;
+    alcMakeContextCurrent(context_);
+    main_.Reclaim();
+    const size_t queued = main_.QueuedBuffers();
+    // A device that falls behind (or a run without waiting) drops blocks
+    // rather than building up an ever longer delay.
+    if (!loopback_ && queued > 12) return;
+    main_.Queue(AL_FORMAT_STEREO_FLOAT32, samples, frames, 2);
     // A device starts once two blocks wait, so that the first does not run dry.
-    if (state != AL_PLAYING && (loopback_ || queued + 1 >= 2)) alSourcePlay(source_);
+    if (!main_.Playing() && (loopback_ || queued + 1 >= 2)) alSourcePlay(main_.Source());
     if (!loopback_) return;
     rendered_.resize(frames * 2);
     alcRenderSamplesSOFT(device_, rendered_.data(), static_cast<ALCsizei>(frames));
@@ -256,13 +369,18 @@ public:
   const std::vector<int16_t>& Captured() const override { return captured_; }
 
 private:
+  CStream* Spatial(int32_t id) {
+    if (id < 0 || static_cast<size_t>(id) >= spatial_.size()) return nullptr;
+    return spatial_[static_cast<size_t>(id)].get();
+  }
+
   ALCdevice* device_;
   ALCcontext* context_;
   bool loopback_;
-  ALuint source_ = 0;
-  std::vector<ALuint> buffers_;
-  std::vector<ALuint> free_;
+  CStream main_;
+  std::vector<std::unique_ptr<CStream>> spatial_;
   std::vector<float> rendered_;
+  std::vector<float> silence_;
   std::vector<int16_t> captured_;
 };
 

@@ -40,10 +40,33 @@ bool DecodeAudio(const std::vector<uint8_t>& data, const std::string& soundFont,
 // The General MIDI sound font of the system, or empty when there is none.
 std::string DefaultSoundFont();
 
+// Where a spatial stream is heard from. The listener stands at the origin
+// looking along +z, with +x to its right and +y up. Within `minDistance`
+// the stream is at full level; beyond it the level falls with the distance
+// (half as loud twice as far) until `maxDistance`, and stays there. Outside
+// a cone of `coneInside` degrees around `coneDirection` the level falls
+// towards `coneOutsideGain`, reached at `coneOutside` degrees; a zero
+// direction sounds the same all around.
+struct SpatialPlacement {
+  float position[3] = {0, 0, 0};
+  float minDistance = 1, maxDistance = 1e9f;
+  float coneDirection[3] = {0, 0, 1};
+  float coneInside = 360, coneOutside = 360, coneOutsideGain = 1;
+};
+
 // Where mixed audio goes.
 class IAudioOutput {
 public:
   virtual ~IAudioOutput() = default;
+  // A mono stream that the audio library places in space and mixes into
+  // the output itself; -1 when it has no voice left for one.
+  virtual int32_t OpenSpatial() = 0;
+  virtual void CloseSpatial(int32_t stream) = 0;
+  virtual void PlaceSpatial(int32_t stream, const SpatialPlacement& placement) = 0;
+  // Queues the stream's next `frames` mono frames. A stream plays what it
+  // was given in step with the blocks of Submit that follow, and falls
+  // silent when it runs out.
+  virtual void QueueSpatial(int32_t stream, const float* samples, size_t frames) = 0;
   // Plays `frames` stereo float frames. A loopback output renders them at
   // once through the audio library and appends the 16-bit result to its
   // capture; a device output queues them for the device.

@@ -50,6 +50,9 @@ struct Sample {
   double coneDirection[3] = {0, 0, 1};
   int32_t coneInside = 360, coneOutside = 360;
   int32_t coneOutsideVolume = 0;
+  // The output's spatial stream that places a 3D sample; -1 while it has
+  // none (the mixer then places it itself).
+  int32_t spatial = -1;
 };
 
 // The multimedia player: one file at a time.
@@ -75,6 +78,9 @@ struct System {
   std::string soundFont;
   int64_t stepRemainder = 0;
   std::vector<float> bus, mix;
+  // 3D samples in one channel, and, when a device plays and the mix is
+  // captured, what the spatial streams add to it (placed by the mixer).
+  std::vector<float> mono, spatialCapture;
 };
 
 System g_System;
@@ -217,22 +223,21 @@ void MixSample(Sample& s, float* mix, size_t frames) {
   float left, right;
   if (s.kind == k3D) {
     Place3D(s, left, right);
+    if (s.spatial < 0 && g_System.output) s.spatial = g_System.output->OpenSpatial();
   } else {
     PanGains(s.pan, left, right);
   }
+  float* mono = g_System.mono.data();
   const double masterGain = UnitsToGain(g_System.master - 1000.0);
   for (size_t f0 = 0; f0 < frames; f0 += 32) {
     // The volume is capped at full: the platform takes no gain above it.
     const double gain = UnitsToGain(std::min(s.volume, 0.0)) * masterGain;
     const size_t f1 = std::min(frames, f0 + 32);
-    const float gl = static_cast<float>(gain) * left, gr = static_cast<float>(gain) * right;
     if (s.kind == k3D) {
-      for (size_t f = f0; f < f1; ++f) {
-        const float mono = 0.5f * (bus[2 * f] + bus[2 * f + 1]);
-        mix[2 * f] += mono * gl;
-        mix[2 * f + 1] += mono * gr;
-      }
+      const float g = 0.5f * static_cast<float>(gain);
+      for (size_t f = f0; f < f1; ++f) mono[f] = (bus[2 * f] + bus[2 * f + 1]) * g;
     } else {
+      const float gl = static_cast<float>(gain) * left, gr = static_cast<float>(gain) * right;
       for (size_t f = f0; f < f1; ++f) {
         mix[2 * f] += bus[2 * f] * gl;
         mix[2 * f + 1] += bus[2 * f + 1] * gr;
@@ -245,6 +250,30 @@ void MixSample(Sample& s, float* mix, size_t frames) {
         s.volumeStep = 0;
       }
     }
+  }
+  if (s.kind != k3D) return;
+  float* placed = mix;
+  if (s.spatial >= 0) {
+    // The audio library places the stream; the mixer's own placement only
+    // goes into the capture of a device run.
+    platform::SpatialPlacement where;
+    for (int i = 0; i < 3; ++i) {
+      where.position[i] = static_cast<float>(s.position[i]);
+      where.coneDirection[i] = static_cast<float>(s.coneDirection[i]);
+    }
+    where.minDistance = static_cast<float>(s.minDistance);
+    where.maxDistance = static_cast<float>(s.maxDistance);
+    where.coneInside = static_cast<float>(s.coneInside);
+    where.coneOutside = static_cast<float>(s.coneOutside);
+    where.coneOutsideGain = static_cast<float>(UnitsToGain(s.coneOutsideVolume));
+    g_System.output->PlaceSpatial(s.spatial, where);
+    g_System.output->QueueSpatial(s.spatial, mono, frames);
+    placed = g_System.spatialCapture.empty() ? nullptr : g_System.spatialCapture.data();
+  }
+  if (!placed) return;
+  for (size_t f = 0; f < frames; ++f) {
+    placed[2 * f] += mono[f] * left;
+    placed[2 * f + 1] += mono[f] * right;
   }
 }
 
@@ -314,8 +343,10 @@ int32_t SampleFromFile(const std::string& file, int32_t kind) {
 }
 
 void FreeSample(int32_t handle) {
-  if (!Get(handle)) return;
+  Sample* s = Get(handle);
+  if (!s) return;
   Stop(handle);
+  if (s->spatial >= 0 && g_System.output) g_System.output->CloseSpatial(s->spatial);
   g_System.samples[static_cast<size_t>(handle)] = Sample();
 }
 
@@ -490,19 +521,27 @@ double TempoFactor(double factor) { return std::isnan(factor) ? 1.0 : std::clamp
 
 void RenderFrames(size_t frames) {
   if (!g_System.ready) return;
+  const bool captureOwn = !g_System.captureFile.empty() && !g_System.loopback;
   g_System.bus.resize(kBlock * 2);
   g_System.mix.resize(kBlock * 2);
+  g_System.mono.resize(kBlock);
+  if (captureOwn) g_System.spatialCapture.resize(kBlock * 2);
   while (frames > 0) {
     const size_t n = std::min(frames, kBlock);
     float* mix = g_System.mix.data();
     std::fill(mix, mix + n * 2, 0.0f);
+    std::fill(g_System.spatialCapture.begin(), g_System.spatialCapture.end(), 0.0f);
     for (Sample& s : g_System.samples)
       if (s.inUse && s.kind != kMultimedia) MixSample(s, mix, n);
     MixPlayer(mix, n);
     if (g_System.output) g_System.output->Submit(mix, n);
-    if (!g_System.captureFile.empty() && !g_System.loopback)
-      for (size_t i = 0; i < n * 2; ++i)
-        g_System.ownCapture.push_back(static_cast<int16_t>(std::lrint(std::clamp(mix[i], -1.0f, 1.0f) * 32767.0f)));
+    if (captureOwn) {
+      const float* spatial = g_System.spatialCapture.data();
+      for (size_t i = 0; i < n * 2; ++i) {
+        const float v = std::clamp(mix[i] + spatial[i], -1.0f, 1.0f);
+        g_System.ownCapture.push_back(static_cast<int16_t>(std::lrint(v * 32767.0f)));
+      }
+    }
     frames -= n;
   }
 }

@@ -224,11 +224,12 @@ TEST_F(SoundSystemTest, A3DSoundIsPlacedByPositionDistanceAndCone) {
   sound::Set3DDistance(h, 1, 3);
   sound::Set3DPosition(h, 0, 0, 30);
   EXPECT_NEAR(level(0), ahead * 2 / 3, 0.003);
-  // To the right it is heard on the right.
+  // To the right it is heard on the right only, louder there than a sound
+  // ahead is on either side.
   sound::Set3DDistance(h, 1, 100);
   sound::Set3DPosition(h, 2, 0, 0);
   EXPECT_LT(level(0), 0.01);
-  EXPECT_NEAR(level(1), ahead, 0.003);
+  EXPECT_GT(level(1), ahead * 1.2);
   // Pointing away from the listener it drops to the outside volume.
   sound::Set3DPosition(h, 0, 0, 2);
   sound::Set3DCone(h, 0, 0, 1, 90, 180, 0.5);
@@ -248,6 +249,30 @@ TEST_F(SoundSystemTest, A3DSoundIsPlacedByPositionDistanceAndCone) {
   sound::StopAll();
   sound::Play(flat, false);
   EXPECT_NEAR(level(0), 0.5 / std::sqrt(2.0), 0.01);
+}
+
+TEST_F(SoundSystemTest, A3DSoundIsHeardFromTheStepItStartsAlsoWhenItStartsAgain) {
+  // A short click ahead of the listener, played twice with silence between.
+  const std::vector<float> click(200, 0.5f);
+  const int32_t h = Sample(click, 2);
+  ASSERT_GE(h, 0);
+  sound::Set3DPosition(h, 0, 0, 1);
+  auto onset = [&](size_t from) {
+    const auto& out = sound::CapturedAudio();
+    for (size_t f = from; f < out.size() / 2; ++f)
+      if (std::abs(out[2 * f]) > 100) return f;
+    return out.size();
+  };
+  for (int32_t round = 0; round < 2; ++round) {
+    for (int32_t i = 0; i < 3; ++i) sound::RenderStepAudio(30);
+    const size_t start = sound::CapturedAudio().size() / 2;
+    sound::Play(h, false);
+    sound::RenderStepAudio(30);
+    EXPECT_EQ(onset(start), start) << round;
+    // It ends with its data: the stream has not fallen behind.
+    const auto& out = sound::CapturedAudio();
+    EXPECT_EQ(out[2 * (start + 220)], 0) << round;
+  }
 }
 
 TEST_F(SoundSystemTest, StepsRenderExactlyTheirShareOfASecond) {
