@@ -55,9 +55,7 @@ public:
     write_ = 0;
   }
   void Clear() { std::fill(buffer_.begin(), buffer_.end(), 0.0f); }
-  // The value written `delay` frames ago (at least one frame).
-  float ReadWhole(size_t delay) const { return buffer_[(write_ - std::clamp<size_t>(delay, 1, mask_)) & mask_]; }
-  // The same for a delay known to lie within the line.
+  // The value written `delay` frames ago (1 to the length less 1).
   float ReadFixed(size_t delay) const { return buffer_[(write_ - delay) & mask_]; }
   double Longest() const { return static_cast<double>(mask_ - 1); }
   void Write(float v) {
@@ -261,11 +259,21 @@ private:
 struct CBiquad {
   double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
   std::array<double, 2> z1{}, z2{};
-  float Run(size_t c, float x) {
-    const double y = b0 * x + z1[c];
-    z1[c] = b1 * x - a1 * y + z2[c];
-    z2[c] = b2 * x - a2 * y;
-    return static_cast<float>(y);
+  // Runs both sides of `frames` interleaved frames in place.
+  void Process(float* s, size_t frames) {
+    double l1 = z1[0], l2 = z2[0], r1 = z1[1], r2 = z2[1];
+    for (size_t f = 0; f < frames; ++f) {
+      const double xl = s[2 * f], xr = s[2 * f + 1];
+      const double yl = b0 * xl + l1, yr = b0 * xr + r1;
+      l1 = b1 * xl - a1 * yl + l2;
+      r1 = b1 * xr - a1 * yr + r2;
+      l2 = b2 * xl - a2 * yl;
+      r2 = b2 * xr - a2 * yr;
+      s[2 * f] = static_cast<float>(yl);
+      s[2 * f + 1] = static_cast<float>(yr);
+    }
+    z1 = {l1, r1};
+    z2 = {l2, r2};
   }
   void Clear() { z1 = z2 = {}; }
   void Set(double nb0, double nb1, double nb2, double na0, double na1, double na2) {
@@ -293,11 +301,7 @@ public:
   CEqualizer() : CParamEffect({{80, 16000, 8000}, {1, 36, 12}, {-15, 15, 0}}) { Update(); }
   EffectKind Kind() const override { return EffectKind::Equalizer; }
   void Process(float* s, size_t frames) override {
-    if (flat_) return;
-    for (size_t f = 0; f < frames; ++f) {
-      s[2 * f] = filter_.Run(0, s[2 * f]);
-      s[2 * f + 1] = filter_.Run(1, s[2 * f + 1]);
-    }
+    if (!flat_) filter_.Process(s, frames);
   }
   void Reset() override { filter_.Clear(); }
 
@@ -455,29 +459,39 @@ public:
   }
   EffectKind Kind() const override { return EffectKind::Compressor; }
   void Process(float* s, size_t frames) override {
+    float envelope = envelope_, reduce = reduce_;
+    uint32_t counter = counter_;
+    float* left = lines_[0].Data();
+    float* right = lines_[1].Data();
+    const size_t mask = lines_[0].Mask();
+    size_t write = lines_[0].WriteIndex();
+    const float attack = attack_, release = release_, threshold = threshold_, gain = gain_, slope = slope_;
+    const size_t delay = std::min(delay_, mask);
     for (size_t f = 0; f < frames; ++f) {
       const float l = s[2 * f], r = s[2 * f + 1];
       const float level = std::max(std::abs(l), std::abs(r));
-      envelope_ += (level > envelope_ ? attack_ : release_) * (level - envelope_);
+      envelope += (level > envelope ? attack : release) * (level - envelope);
       // The gain follows the envelope every 16 frames (a third of a
       // millisecond), and only a level above the threshold needs the
       // logarithm.
-      if ((counter_++ & 15) == 0) {
-        reduce_ = 1.0f;
-        if (envelope_ > threshold_)
-          reduce_ = static_cast<float>(std::pow(static_cast<double>(envelope_ / threshold_), -(1.0 - 1.0 / ratio_)));
-      }
-      const float reduce = reduce_;
+      if ((counter++ & 15) == 0) reduce = envelope > threshold ? std::exp(slope * std::log(envelope / threshold)) : 1.0f;
       float dl = l, dr = r;
-      if (delay_ > 0) {
-        dl = lines_[0].ReadWhole(delay_);
-        dr = lines_[1].ReadWhole(delay_);
-        lines_[0].Write(l);
-        lines_[1].Write(r);
+      if (delay > 0) {
+        // The level detector runs ahead of the sound it turns down.
+        dl = left[(write - delay) & mask];
+        dr = right[(write - delay) & mask];
+        left[write & mask] = l;
+        right[write & mask] = r;
+        ++write;
       }
-      s[2 * f] = dl * reduce * gain_;
-      s[2 * f + 1] = dr * reduce * gain_;
+      s[2 * f] = dl * (reduce * gain);
+      s[2 * f + 1] = dr * (reduce * gain);
     }
+    envelope_ = envelope;
+    reduce_ = reduce;
+    counter_ = counter;
+    lines_[0].SetWriteIndex(write);
+    lines_[1].SetWriteIndex(write);
   }
   void Reset() override {
     for (CDelayLine& line : lines_) line.Clear();
@@ -493,7 +507,8 @@ protected:
     attack_ = static_cast<float>(1.0 - std::exp(-1000.0 / (P(1) * kRate)));
     release_ = static_cast<float>(1.0 - std::exp(-1000.0 / (P(2) * kRate)));
     threshold_ = static_cast<float>(DbToGain(P(3)));
-    ratio_ = P(4);
+    // Above the threshold the level rises by 1/ratio of what the input does.
+    slope_ = static_cast<float>(-(1.0 - 1.0 / P(4)));
     delay_ = static_cast<size_t>(std::lround(P(5) * kRate / 1000.0));
   }
 
@@ -501,7 +516,7 @@ private:
   std::array<CDelayLine, 2> lines_;
   float gain_ = 1, attack_ = 0, release_ = 0, threshold_ = 0.1f, envelope_ = 0, reduce_ = 1;
   uint32_t counter_ = 0;
-  double ratio_ = 3;
+  float slope_ = 0;
   size_t delay_ = 0;
 };
 
@@ -515,13 +530,22 @@ public:
   }
   EffectKind Kind() const override { return EffectKind::Distortion; }
   void Process(float* s, size_t frames) override {
+    // Three passes: the low-pass (a chain from frame to frame), the
+    // clipping (free of any chain, so the compiler can do several frames at
+    // once) and the band, which is linear, so the output gain can go before
+    // it.
+    float l = lowpass_[0], r = lowpass_[1];
+    const float cutoff = cutoff_;
     for (size_t f = 0; f < frames; ++f) {
-      for (size_t c = 0; c < 2; ++c) {
-        lowpass_[c] += cutoff_ * (s[2 * f + c] - lowpass_[c]);
-        const float shaped = SoftClip(drive_ * lowpass_[c]) * norm_;
-        s[2 * f + c] = band_.Run(c, shaped) * gain_;
-      }
+      l += cutoff * (s[2 * f] - l);
+      r += cutoff * (s[2 * f + 1] - r);
+      s[2 * f] = l;
+      s[2 * f + 1] = r;
     }
+    lowpass_ = {l, r};
+    const float drive = drive_, scale = norm_ * gain_;
+    for (size_t i = 0; i < frames * 2; ++i) s[i] = SoftClip(drive * s[i]) * scale;
+    band_.Process(s, frames);
   }
   void Reset() override {
     band_.Clear();
