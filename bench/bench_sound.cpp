@@ -76,7 +76,32 @@ void BM_Mix32SoundsWithEffects(benchmark::State& state) {
   state.counters["cpu_fraction"] = cpu / (seconds * static_cast<double>(state.iterations()));
 }
 
+// One effect alone on a stereo stream of noise, in blocks as the mixer
+// hands them over: the time per frame shows which effects cost the most.
+void BM_Effect(benchmark::State& state) {
+  const auto kind = static_cast<sound::EffectKind>(state.range(0));
+  auto effect = sound::MakeEffect(kind);
+  // Parameters that make every part of the effect work (the equalizer, for
+  // one, does nothing at its default gain of 0 dB).
+  if (kind == sound::EffectKind::Equalizer) effect->SetParameters({1000, 12, 6});
+  std::vector<float> block(1024 * 2);
+  uint32_t x = 1;
+  for (float& v : block) {
+    x = x * 1103515245u + 12345u;
+    v = static_cast<float>(x >> 8) / static_cast<float>(1u << 24) * 0.5f - 0.25f;
+  }
+  std::vector<float> work(block.size());
+  for (auto _ : state) {
+    work = block;
+    effect->Process(work.data(), 1024);
+    benchmark::DoNotOptimize(work.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1024);
+}
+
 }  // namespace
+
+BENCHMARK(BM_Effect)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 
 // No effects; one effect on each sound; chorus, echo, equalizer, waves
 // reverb and compressor on each; every effect on each.

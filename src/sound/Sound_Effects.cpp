@@ -43,38 +43,43 @@ private:
   std::vector<double> values_;
 };
 
-// A delay line read at fractional positions. Its length is a power of two
-// so that positions wrap with a mask instead of a division.
-class CDelayLine {
+// A delay line for fixed delays, processed in runs: the history lies in
+// one straight stretch of memory, so that a run reads and writes through
+// plain pointers (which the compiler can turn into vector operations).
+// When the stretch is used up, the history moves back to its start.
+class CSlidingLine {
 public:
-  void Resize(size_t frames) {
-    size_t n = 4;
-    while (n < frames + 2) n <<= 1;
-    buffer_.assign(n, 0.0f);
-    mask_ = n - 1;
-    write_ = 0;
+  // Delays up to `longest` frames in runs of up to `run` frames.
+  void Resize(size_t longest, size_t run) {
+    history_ = longest;
+    run_ = run;
+    // Moving the history back costs about one frame's copy for every frame
+    // written when the room after it is at least as long as it.
+    buffer_.assign(longest + std::max({run * 32, longest, size_t{4096}}), 0.0f);
+    write_ = history_;
   }
-  void Clear() { std::fill(buffer_.begin(), buffer_.end(), 0.0f); }
-  // The value written `delay` frames ago (1 to the length less 1).
-  float ReadFixed(size_t delay) const { return buffer_[(write_ - delay) & mask_]; }
-  double Longest() const { return static_cast<double>(mask_ - 1); }
-  void Write(float v) {
-    buffer_[write_ & mask_] = v;
-    ++write_;
+  void Clear() {
+    std::fill(buffer_.begin(), buffer_.end(), 0.0f);
+    write_ = history_;
   }
-  size_t Size() const { return buffer_.size(); }
-
-  // Direct access for loops that keep the line's state in registers: the
-  // storage, the mask of its positions and the position written next.
-  float* Data() { return buffer_.data(); }
-  size_t Mask() const { return mask_; }
-  size_t WriteIndex() const { return write_; }
-  void SetWriteIndex(size_t index) { write_ = index; }
+  // Where the next run of up to `run` frames goes: frame i of the run is
+  // written at Begin()[i], and Begin()[i - d] is the frame of d frames
+  // before it (d up to `longest`).
+  float* Begin() {
+    if (write_ + run_ > buffer_.size()) {
+      const auto end = buffer_.begin() + static_cast<std::ptrdiff_t>(write_);
+      std::copy(end - static_cast<std::ptrdiff_t>(history_), end, buffer_.begin());
+      write_ = history_;
+    }
+    return buffer_.data() + write_;
+  }
+  // The run that Begin() started has `frames` frames.
+  void Advance(size_t frames) { write_ += frames; }
+  size_t Longest() const { return history_; }
 
 private:
   std::vector<float> buffer_;
-  size_t mask_ = 0;
-  size_t write_ = 0;
+  size_t history_ = 0, run_ = 1, write_ = 0;
 };
 
 // A low-frequency oscillator: triangle or sine between -1 and 1. The sine
@@ -95,7 +100,9 @@ double Lfo(double phase, bool sine) {
 
 // tanh, closely enough for a distortion and without its cost.
 float SoftClip(float x) {
-  x = std::clamp(x, -3.0f, 3.0f);
+  // Written as plain selections so that loops over it become vector code.
+  x = x < -3.0f ? -3.0f : x;
+  x = x > 3.0f ? 3.0f : x;
   const float x2 = x * x;
   return x * (27.0f + x2) / (27.0f + 9.0f * x2);
 }
@@ -110,20 +117,15 @@ public:
   CModulatedDelay(EffectKind kind, std::vector<Range> ranges, double maxDelayMs)
       : CParamEffect(std::move(ranges)), kind_(kind) {
     const size_t frames = static_cast<size_t>(maxDelayMs * 2 * kRate / 1000.0) + 4;
-    for (CDelayLine& line : lines_) line.Resize(frames);
+    for (CSlidingLine& line : lines_) line.Resize(frames, kChunk);
     Update();
   }
   EffectKind Kind() const override { return kind_; }
   void Process(float* s, size_t frames) override {
     // The oscillator moves slowly: it is worked out every 32 frames and
     // the delay glides in a straight line in between. Both sides go through
-    // in one pass; their lines have one size and one write position.
-    constexpr size_t kChunk = 32;
-    const double longest = lines_[0].Longest();
-    float* left = lines_[0].Data();
-    float* right = lines_[1].Data();
-    const size_t mask = lines_[0].Mask();
-    size_t write = lines_[0].WriteIndex();
+    // in one pass.
+    const double longest = static_cast<double>(lines_[0].Longest() - 2);
     const float dryGain = 1.0f - mix_, wetGain = mix_, feedback = feedback_;
     for (size_t f0 = 0; f0 < frames; f0 += kChunk) {
       const size_t n = std::min(kChunk, frames - f0);
@@ -137,33 +139,35 @@ public:
         slope[c] = static_cast<float>((to - from) / static_cast<double>(n));
       }
       float* out = s + 2 * f0;
-      for (size_t k = 0; k < n; ++k, ++write) {
+      float* left = lines_[0].Begin();
+      float* right = lines_[1].Begin();
+      for (size_t k = 0; k < n; ++k) {
         // Delays are at most a few thousand frames: a 32-bit conversion
         // is exact and much cheaper than one to size_t.
         const float kf = static_cast<float>(k);
         const float delayL = start[0] + slope[0] * kf, delayR = start[1] + slope[1] * kf;
         const int32_t wholeL = static_cast<int32_t>(delayL), wholeR = static_cast<int32_t>(delayR);
         const float tL = delayL - static_cast<float>(wholeL), tR = delayR - static_cast<float>(wholeR);
-        const size_t atL = write - static_cast<size_t>(wholeL), atR = write - static_cast<size_t>(wholeR);
-        const float aL = left[atL & mask], bL = left[(atL - 1) & mask];
-        const float aR = right[atR & mask], bR = right[(atR - 1) & mask];
+        const float* atL = left + (static_cast<std::ptrdiff_t>(k) - wholeL);
+        const float* atR = right + (static_cast<std::ptrdiff_t>(k) - wholeR);
+        const float aL = atL[0], bL = atL[-1];
+        const float aR = atR[0], bR = atR[-1];
         const float wetL = aL + (bL - aL) * tL, wetR = aR + (bR - aR) * tR;
         const float dryL = out[2 * k], dryR = out[2 * k + 1];
-        left[write & mask] = dryL + feedback * wetL;
-        right[write & mask] = dryR + feedback * wetR;
+        left[k] = dryL + feedback * wetL;
+        right[k] = dryR + feedback * wetR;
         out[2 * k] = dryL * dryGain + wetL * wetGain;
         out[2 * k + 1] = dryR * dryGain + wetR * wetGain;
       }
+      for (CSlidingLine& line : lines_) line.Advance(n);
       lfoPhase_ = next - std::floor(next);
     }
-    lines_[0].SetWriteIndex(write);
-    lines_[1].SetWriteIndex(write);
   }
   void Reset() override {
-    for (CDelayLine& line : lines_) line.Clear();
+    for (CSlidingLine& line : lines_) line.Clear();
     lfoPhase_ = 0;
   }
-  size_t Memory() const override { return lines_[0].Size(); }
+  size_t Memory() const override { return lines_[0].Longest(); }
 
 protected:
   void Update() override {
@@ -177,8 +181,10 @@ protected:
   }
 
 private:
+  // The oscillator is worked out once a run of this many frames.
+  static constexpr size_t kChunk = 32;
   EffectKind kind_;
-  std::array<CDelayLine, 2> lines_;
+  std::array<CSlidingLine, 2> lines_;
   float mix_ = 0.5f, feedback_ = 0;
   double depth_ = 0, lfoStep_ = 0, delayFrames_ = 0, sideOffset_ = 0, lfoPhase_ = 0;
   bool sine_ = true;
@@ -189,23 +195,34 @@ private:
 class CEcho : public CParamEffect {
 public:
   CEcho() : CParamEffect({{0, 100, 50}, {0, 100, 50}, {1, 2000, 500}, {1, 2000, 500}, {0, 1, 0}}) {
-    for (CDelayLine& line : lines_) line.Resize(static_cast<size_t>(2 * kRate) + 2);
+    for (CSlidingLine& line : lines_) line.Resize(static_cast<size_t>(2 * kRate) + 2, kRun);
     Update();
   }
   EffectKind Kind() const override { return EffectKind::Echo; }
   void Process(float* s, size_t frames) override {
-    for (size_t f = 0; f < frames; ++f) {
-      const float wetL = lines_[0].ReadFixed(delay_[0]);
-      const float wetR = lines_[1].ReadFixed(delay_[1]);
-      const float dryL = s[2 * f], dryR = s[2 * f + 1];
-      lines_[0].Write(dryL + feedback_ * (swap_ ? wetR : wetL));
-      lines_[1].Write(dryR + feedback_ * (swap_ ? wetL : wetR));
-      s[2 * f] = dryL * (1.0f - mix_) + wetL * mix_;
-      s[2 * f + 1] = dryR * (1.0f - mix_) + wetR * mix_;
+    // Runs no longer than the shorter delay: a run reads only what earlier
+    // runs wrote.
+    const size_t run = std::min({kRun, delay_[0], delay_[1]});
+    const auto dL = static_cast<std::ptrdiff_t>(delay_[0]), dR = static_cast<std::ptrdiff_t>(delay_[1]);
+    const float dryGain = 1.0f - mix_, wetGain = mix_, feedback = feedback_;
+    for (size_t f0 = 0; f0 < frames; f0 += run) {
+      const size_t n = std::min(run, frames - f0);
+      float* left = lines_[0].Begin();
+      float* right = lines_[1].Begin();
+      float* out = s + 2 * f0;
+      for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(n); ++i) {
+        const float wetL = left[i - dL], wetR = right[i - dR];
+        const float dryL = out[2 * i], dryR = out[2 * i + 1];
+        left[i] = dryL + feedback * (swap_ ? wetR : wetL);
+        right[i] = dryR + feedback * (swap_ ? wetL : wetR);
+        out[2 * i] = dryL * dryGain + wetL * wetGain;
+        out[2 * i + 1] = dryR * dryGain + wetR * wetGain;
+      }
+      for (CSlidingLine& line : lines_) line.Advance(n);
     }
   }
   void Reset() override {
-    for (CDelayLine& line : lines_) line.Clear();
+    for (CSlidingLine& line : lines_) line.Clear();
   }
   size_t Memory() const override { return std::max(delay_[0], delay_[1]); }
 
@@ -219,7 +236,8 @@ protected:
   }
 
 private:
-  std::array<CDelayLine, 2> lines_;
+  static constexpr size_t kRun = 64;
+  std::array<CSlidingLine, 2> lines_;
   std::array<size_t, 2> delay_{};
   float mix_ = 0.5f, feedback_ = 0.5f;
   bool swap_ = false;
@@ -325,16 +343,14 @@ public:
   CReverbCore() {
     static constexpr std::array<double, 4> kCombMs = {29.7, 37.1, 41.1, 43.7};
     static constexpr std::array<double, 2> kAllPassMs = {5.0, 1.7};
-    // Every comb line gets the size of the longest, so that all four share
-    // one mask and one write position.
     for (size_t k = 0; k < 4; ++k) {
       combLength_[k] = static_cast<size_t>(kCombMs[k] * kRate / 1000.0);
-      combs_[k].Resize(static_cast<size_t>(kCombMs.back() * kRate / 1000.0));
+      combs_[k].Resize(combLength_[k], kChunk);
     }
     for (size_t c = 0; c < 2; ++c) {
       for (size_t k = 0; k < 2; ++k) {
         allPassLength_[c][k] = static_cast<size_t>((kAllPassMs[k] + 0.3 * static_cast<double>(c)) * kRate / 1000.0);
-        allPasses_[c][k].Resize(allPassLength_[c][k]);
+        allPasses_[c][k].Resize(allPassLength_[c][k], kChunk);
       }
     }
   }
@@ -355,25 +371,23 @@ public:
     const float keep = damping_, take = 1 - damping_;
     // The four combs run side by side: each one's low-pass is a chain from
     // frame to frame, and four independent chains keep the processor busy.
-    std::array<float*, 4> combBuffer;
-    std::array<size_t, 4> combRead;
-    const size_t combWrite = combs_[0].WriteIndex();
-    const size_t combMask = combs_[0].Mask();
+    std::array<float*, 4> write;
+    std::array<const float*, 4> read;
     for (size_t k = 0; k < 4; ++k) {
-      combBuffer[k] = combs_[k].Data();
-      combRead[k] = combWrite - combLength_[k];
+      write[k] = combs_[k].Begin();
+      read[k] = write[k] - combLength_[k];
     }
     std::array<float, 4> low = lowpass_;
     for (size_t i = 0; i < n; ++i) {
       for (size_t k = 0; k < 4; ++k) {
-        const float v = combBuffer[k][(combRead[k] + i) & combMask];
+        const float v = read[k][i];
         low[k] = v * take + low[k] * keep;
-        combBuffer[k][(combWrite + i) & combMask] = in[i] + low[k] * feedback_[k];
+        write[k][i] = in[i] + low[k] * feedback_[k];
         y[k][i] = v;
       }
     }
     lowpass_ = low;
-    for (CDelayLine& line : combs_) line.SetWriteIndex(combWrite + n);
+    for (CSlidingLine& line : combs_) line.Advance(n);
     for (size_t i = 0; i < n; ++i) {
       outL[i] = (y[0][i] + y[1][i] + y[2][i] + y[3][i]) * 0.25f;
       outR[i] = (y[0][i] - y[1][i] + y[2][i] - y[3][i]) * 0.25f;
@@ -381,33 +395,37 @@ public:
     for (size_t c = 0; c < 2; ++c) {
       float* x = c == 0 ? outL : outR;
       for (size_t k = 0; k < 2; ++k) {
-        CDelayLine& line = allPasses_[c][k];
-        float* buffer = line.Data();
-        const size_t mask = line.Mask(), length = allPassLength_[c][k];
-        const size_t write = line.WriteIndex();
-        for (size_t i = 0; i < n; ++i) {
-          const float delayed = buffer[(write + i - length) & mask];
-          const float v = x[i] + 0.5f * delayed;
-          buffer[(write + i) & mask] = v;
-          x[i] = delayed - 0.5f * v;
-        }
-        line.SetWriteIndex(write + n);
+        CSlidingLine& line = allPasses_[c][k];
+        AllPass(x, line.Begin(), allPassLength_[c][k], n);
+        line.Advance(n);
       }
     }
   }
   void Clear() {
-    for (CDelayLine& line : combs_) line.Clear();
+    for (CSlidingLine& line : combs_) line.Clear();
     for (auto& side : allPasses_)
-      for (CDelayLine& line : side) line.Clear();
+      for (CSlidingLine& line : side) line.Clear();
     lowpass_.fill(0);
   }
 
 private:
-  std::array<CDelayLine, 4> combs_;
+  // An all-pass over a run no longer than its delay: what it reads and
+  // what it writes never meet.
+  static void AllPass(float* __restrict x, float* __restrict to, size_t length, size_t n) {
+    const float* __restrict from = to - length;
+    for (size_t i = 0; i < n; ++i) {
+      const float delayed = from[i];
+      const float v = x[i] + 0.5f * delayed;
+      to[i] = v;
+      x[i] = delayed - 0.5f * v;
+    }
+  }
+
+  std::array<CSlidingLine, 4> combs_;
   std::array<size_t, 4> combLength_{};
   std::array<float, 4> feedback_{};
   std::array<float, 4> lowpass_{};
-  std::array<std::array<CDelayLine, 2>, 2> allPasses_;
+  std::array<std::array<CSlidingLine, 2>, 2> allPasses_;
   std::array<std::array<size_t, 2>, 2> allPassLength_{};
   float damping_ = 0;
 };
@@ -454,47 +472,48 @@ private:
 class CCompressor : public CParamEffect {
 public:
   CCompressor() : CParamEffect({{-60, 60, 0}, {0.01, 500, 10}, {50, 3000, 200}, {-60, 0, -20}, {1, 100, 3}, {0, 4, 4}}) {
-    for (CDelayLine& line : lines_) line.Resize(static_cast<size_t>(0.004 * kRate) + 2);
+    for (CSlidingLine& line : lines_) line.Resize(static_cast<size_t>(0.004 * kRate) + 2, kRun);
     Update();
   }
   EffectKind Kind() const override { return EffectKind::Compressor; }
   void Process(float* s, size_t frames) override {
     float envelope = envelope_, reduce = reduce_;
     uint32_t counter = counter_;
-    float* left = lines_[0].Data();
-    float* right = lines_[1].Data();
-    const size_t mask = lines_[0].Mask();
-    size_t write = lines_[0].WriteIndex();
     const float attack = attack_, release = release_, threshold = threshold_, gain = gain_, slope = slope_;
-    const size_t delay = std::min(delay_, mask);
-    for (size_t f = 0; f < frames; ++f) {
-      const float l = s[2 * f], r = s[2 * f + 1];
-      const float level = std::max(std::abs(l), std::abs(r));
-      envelope += (level > envelope ? attack : release) * (level - envelope);
-      // The gain follows the envelope every 16 frames (a third of a
-      // millisecond), and only a level above the threshold needs the
-      // logarithm.
-      if ((counter++ & 15) == 0) reduce = envelope > threshold ? std::exp(slope * std::log(envelope / threshold)) : 1.0f;
-      float dl = l, dr = r;
-      if (delay > 0) {
-        // The level detector runs ahead of the sound it turns down.
-        dl = left[(write - delay) & mask];
-        dr = right[(write - delay) & mask];
-        left[write & mask] = l;
-        right[write & mask] = r;
-        ++write;
+    const auto delay = static_cast<std::ptrdiff_t>(std::min(delay_, lines_[0].Longest()));
+    for (size_t f0 = 0; f0 < frames; f0 += kRun) {
+      const auto n = static_cast<std::ptrdiff_t>(std::min(kRun, frames - f0));
+      float* left = lines_[0].Begin();
+      float* right = lines_[1].Begin();
+      float* out = s + 2 * f0;
+      for (std::ptrdiff_t i = 0; i < n; ++i) {
+        const float l = out[2 * i], r = out[2 * i + 1];
+        const float level = std::max(std::abs(l), std::abs(r));
+        envelope += (level > envelope ? attack : release) * (level - envelope);
+        // The gain follows the envelope every 16 frames (a third of a
+        // millisecond), and only a level above the threshold needs the
+        // logarithm.
+        if ((counter++ & 15) == 0) reduce = envelope > threshold ? std::exp(slope * std::log(envelope / threshold)) : 1.0f;
+        float dl = l, dr = r;
+        if (delay > 0) {
+          // The level detector runs ahead of the sound it turns down.
+          dl = left[i - delay];
+          dr = right[i - delay];
+          left[i] = l;
+          right[i] = r;
+        }
+        out[2 * i] = dl * (reduce * gain);
+        out[2 * i + 1] = dr * (reduce * gain);
       }
-      s[2 * f] = dl * (reduce * gain);
-      s[2 * f + 1] = dr * (reduce * gain);
+      if (delay > 0)
+        for (CSlidingLine& line : lines_) line.Advance(static_cast<size_t>(n));
     }
     envelope_ = envelope;
     reduce_ = reduce;
     counter_ = counter;
-    lines_[0].SetWriteIndex(write);
-    lines_[1].SetWriteIndex(write);
   }
   void Reset() override {
-    for (CDelayLine& line : lines_) line.Clear();
+    for (CSlidingLine& line : lines_) line.Clear();
     envelope_ = 0;
     reduce_ = 1;
     counter_ = 0;
@@ -513,7 +532,8 @@ protected:
   }
 
 private:
-  std::array<CDelayLine, 2> lines_;
+  static constexpr size_t kRun = 64;
+  std::array<CSlidingLine, 2> lines_;
   float gain_ = 1, attack_ = 0, release_ = 0, threshold_ = 0.1f, envelope_ = 0, reduce_ = 1;
   uint32_t counter_ = 0;
   float slope_ = 0;
@@ -587,7 +607,8 @@ public:
                       {0, 100, 100},
                       {0, 100, 100},
                       {20, 20000, 5000}}) {
-    line_.Resize(static_cast<size_t>(0.41 * kRate) + 2);
+    // The longest tap: 2.2 times the longest reflections delay.
+    line_.Resize(static_cast<size_t>(0.7 * kRate), CReverbCore::kChunk);
     Update();
   }
   EffectKind Kind() const override { return EffectKind::I3DL2Reverb; }
@@ -595,24 +616,27 @@ public:
     static constexpr std::array<float, 4> kTapGain = {0.5f, 0.35f, 0.25f, 0.15f};
     constexpr size_t kChunk = CReverbCore::kChunk;
     float late[kChunk], wl[kChunk], wr[kChunk];
-    float* buffer = line_.Data();
-    const size_t mask = line_.Mask();
+    std::array<std::ptrdiff_t, 4> taps;
+    for (size_t k = 0; k < 4; ++k) taps[k] = static_cast<std::ptrdiff_t>(taps_[k]) - 1;
+    const auto lateDelay = static_cast<std::ptrdiff_t>(reverbDelay_) - 1;
     for (size_t f0 = 0; f0 < frames; f0 += kChunk) {
-      const size_t n = std::min(kChunk, frames - f0);
+      const auto n = static_cast<std::ptrdiff_t>(std::min(kChunk, frames - f0));
       float* out = s + 2 * f0;
       // The line is a plain delay: the whole run goes in first, then every
-      // tap reads at least one frame back from where its frame went in.
-      const size_t write = line_.WriteIndex();
+      // tap reads at or before where its frame went in.
+      float* line = line_.Begin();
       const float half = 0.5f * room_;
-      for (size_t i = 0; i < n; ++i) buffer[(write + i) & mask] = (out[2 * i] + out[2 * i + 1]) * half;
-      line_.SetWriteIndex(write + n);
-      for (size_t i = 0; i < n; ++i) late[i] = buffer[(write + i + 1 - reverbDelay_) & mask];
-      core_.Process(late, wl, wr, n);
-      for (size_t i = 0; i < n; ++i) {
-        const size_t now = write + i + 1;
-        float early = 0;
-        for (size_t k = 0; k < 4; ++k) early += kTapGain[k] * buffer[(now - taps_[k]) & mask];
-        early *= reflections_;
+      for (std::ptrdiff_t i = 0; i < n; ++i) line[i] = (out[2 * i] + out[2 * i + 1]) * half;
+      line_.Advance(static_cast<size_t>(n));
+      for (std::ptrdiff_t i = 0; i < n; ++i) late[i] = line[i - lateDelay];
+      core_.Process(late, wl, wr, static_cast<size_t>(n));
+      const float* early0 = line - taps[0];
+      const float* early1 = line - taps[1];
+      const float* early2 = line - taps[2];
+      const float* early3 = line - taps[3];
+      for (std::ptrdiff_t i = 0; i < n; ++i) {
+        const float early = (kTapGain[0] * early0[i] + kTapGain[1] * early1[i] + kTapGain[2] * early2[i] +
+                             kTapGain[3] * early3[i]) * reflections_;
         out[2 * i] += early + wl[i] * reverb_;
         out[2 * i + 1] += early + wr[i] * reverb_;
       }
@@ -622,7 +646,7 @@ public:
     line_.Clear();
     core_.Clear();
   }
-  size_t Memory() const override { return line_.Size(); }
+  size_t Memory() const override { return line_.Longest(); }
 
 protected:
   void Update() override {
@@ -633,13 +657,13 @@ protected:
     // Each delay counts the frame itself, and stays within the line.
     static constexpr std::array<double, 4> kTapFactor = {1.0, 1.3, 1.7, 2.2};
     for (size_t k = 0; k < 4; ++k)
-      taps_[k] = std::min(static_cast<size_t>(static_cast<double>(reflectionsDelay_) * kTapFactor[k]) + 1, line_.Mask());
-    reverbDelay_ = std::min(reflectionsDelay_ + static_cast<size_t>(P(8) * kRate) + 1, line_.Mask());
+      taps_[k] = std::min(static_cast<size_t>(static_cast<double>(reflectionsDelay_) * kTapFactor[k]) + 1, line_.Longest());
+    reverbDelay_ = std::min(reflectionsDelay_ + static_cast<size_t>(P(8) * kRate) + 1, line_.Longest());
     core_.SetDecay(P(3), std::min(P(4), 1.0) * std::pow(10.0, P(1) / 2000.0));
   }
 
 private:
-  CDelayLine line_;
+  CSlidingLine line_;
   CReverbCore core_;
   float room_ = 1, reflections_ = 0, reverb_ = 0;
   size_t reflectionsDelay_ = 0, reverbDelay_ = 1;
