@@ -141,6 +141,33 @@ public:
       float* out = s + 2 * f0;
       float* left = lines_[0].Begin();
       float* right = lines_[1].Begin();
+      if (std::min({start[0], start[1], start[0] + slope[0] * static_cast<float>(n),
+                    start[1] + slope[1] * static_cast<float>(n)}) >= static_cast<float>(n + 1)) {
+        // Delays longer than the run (the usual case): the run reads only
+        // what earlier runs wrote, so the reads can all go first and the
+        // rest becomes vector code.
+        float wet[2][kChunk];
+        for (size_t c = 0; c < 2; ++c) {
+          const float* line = c == 0 ? left : right;
+          for (size_t k = 0; k < n; ++k) {
+            const float delay = start[c] + slope[c] * static_cast<float>(k);
+            const int32_t whole = static_cast<int32_t>(delay);
+            const float t = delay - static_cast<float>(whole);
+            const float* at = line + (static_cast<std::ptrdiff_t>(k) - whole);
+            wet[c][k] = at[0] + (at[-1] - at[0]) * t;
+          }
+        }
+        for (size_t k = 0; k < n; ++k) {
+          const float dryL = out[2 * k], dryR = out[2 * k + 1];
+          left[k] = dryL + feedback * wet[0][k];
+          right[k] = dryR + feedback * wet[1][k];
+          out[2 * k] = dryL * dryGain + wet[0][k] * wetGain;
+          out[2 * k + 1] = dryR * dryGain + wet[1][k] * wetGain;
+        }
+        for (CSlidingLine& line : lines_) line.Advance(n);
+        lfoPhase_ = next - std::floor(next);
+        continue;
+      }
       for (size_t k = 0; k < n; ++k) {
         // Delays are at most a few thousand frames: a 32-bit conversion
         // is exact and much cheaper than one to size_t.
