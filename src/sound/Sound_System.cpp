@@ -468,26 +468,38 @@ Sample* Get3D(int32_t handle) {
   Sample* s = Get(handle);
   return s && s->kind == k3D ? s : nullptr;
 }
+
+// Places and directions are taken only as finite vectors whose squares
+// stay finite: anything else is refused as an invalid parameter, and the
+// sound keeps its place.
+bool Usable(double x, double y, double z) {
+  constexpr double kLargest = 1e150;
+  return std::abs(x) < kLargest && std::abs(y) < kLargest && std::abs(z) < kLargest;
+}
 }  // namespace
 
 void Set3DPosition(int32_t handle, double x, double y, double z) {
-  if (Sample* s = Get3D(handle)) s->position[0] = x, s->position[1] = y, s->position[2] = z;
+  Sample* s = Get3D(handle);
+  if (s && Usable(x, y, z)) s->position[0] = x, s->position[1] = y, s->position[2] = z;
 }
 
 void Set3DVelocity(int32_t handle, double x, double y, double z) {
-  if (Sample* s = Get3D(handle)) s->velocity[0] = x, s->velocity[1] = y, s->velocity[2] = z;
+  Sample* s = Get3D(handle);
+  if (s && Usable(x, y, z)) s->velocity[0] = x, s->velocity[1] = y, s->velocity[2] = z;
 }
 
 void Set3DDistance(int32_t handle, double minimum, double maximum) {
-  if (Sample* s = Get3D(handle)) {
-    s->minDistance = std::max(minimum, 0.0);
-    s->maxDistance = maximum;
-  }
+  Sample* s = Get3D(handle);
+  // An infinite maximum means no maximum; NaN or an infinite minimum is
+  // refused.
+  if (!s || !std::isfinite(minimum) || std::isnan(maximum)) return;
+  s->minDistance = std::max(minimum, 0.0);
+  s->maxDistance = maximum;
 }
 
 void Set3DCone(int32_t handle, double x, double y, double z, int32_t inside, int32_t outside, double outsideVolume) {
   Sample* s = Get3D(handle);
-  if (!s) return;
+  if (!s || !Usable(x, y, z)) return;
   s->coneDirection[0] = x, s->coneDirection[1] = y, s->coneDirection[2] = z;
   s->coneInside = inside;
   s->coneOutside = outside;

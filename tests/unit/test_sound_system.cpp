@@ -275,6 +275,29 @@ TEST_F(SoundSystemTest, A3DSoundIsHeardFromTheStepItStartsAlsoWhenItStartsAgain)
   }
 }
 
+TEST_F(SoundSystemTest, Absurd3DValuesLeaveTheMixFinite) {
+  const double nan = std::nan(""), inf = INFINITY;
+  const int32_t h = Sample(Sine(440, 0.5), 2);
+  sound::Play(h, true);
+  for (double v : {nan, inf, -inf, 1e300, -1e300}) {
+    sound::Set3DPosition(h, v, 1, v);
+    sound::Set3DVelocity(h, v, v, 1);
+    sound::Set3DDistance(h, v, v);
+    sound::Set3DCone(h, v, 0, v, 90, 180, v);
+    const size_t at = sound::CapturedAudio().size();
+    const auto& out = Render(0.05);
+    for (size_t i = at; i < out.size(); ++i) ASSERT_LE(std::abs(out[i]), 32767) << v;
+    EXPECT_TRUE(sound::IsPlaying(h)) << v;
+  }
+  // Sensible values again: it is heard as before.
+  sound::Set3DPosition(h, 0, 0, 1);
+  sound::Set3DVelocity(h, 0, 0, 0);
+  sound::Set3DDistance(h, 1, 100);
+  sound::Set3DCone(h, 0, 0, 1, 360, 360, 1);
+  const size_t at = sound::CapturedAudio().size() / 2;
+  EXPECT_GT(Rms(Render(0.1), 0, at, at + kRate / 10), 0.05);
+}
+
 TEST_F(SoundSystemTest, StepsRenderExactlyTheirShareOfASecond) {
   for (int32_t speed : {30, 7, 60}) {
     const size_t before = sound::CapturedAudio().size();
