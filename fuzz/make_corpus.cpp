@@ -37,13 +37,49 @@ std::vector<uint8_t> GameData(const pack::Game& game) {
 
 }  // namespace
 
+// Small sound files of the kinds games carry: 16-bit mono and 8-bit stereo
+// WAV at other rates, and a standard MIDI file with one note.
+void WriteAudioSeeds(const fs::path& dir) {
+  auto wav = [](uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& samples) {
+    std::vector<uint8_t> out;
+    auto put = [&](uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    tag("RIFF");
+    put(static_cast<uint32_t>(36 + samples.size()), 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2);
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * channels * bits / 8, 4);
+    put(static_cast<uint32_t>(channels * bits / 8), 2);
+    put(bits, 2);
+    tag("data");
+    put(static_cast<uint32_t>(samples.size()), 4);
+    out.insert(out.end(), samples.begin(), samples.end());
+    return out;
+  };
+  std::vector<uint8_t> ramp;
+  for (int i = 0; i < 64; ++i) ramp.push_back(static_cast<uint8_t>(i * 4));
+  Write(dir / "mono16.wav", wav(1, 22050, 16, ramp));
+  Write(dir / "stereo8.wav", wav(2, 11025, 8, ramp));
+  Write(dir / "note.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0x60, 'M', 'T', 'r', 'k', 0, 0, 0, 12,
+                           0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00});
+  Write(dir / "frame.mp3", {0xFF, 0xFB, 0x90, 0x64, 0, 0, 0, 0, 0, 0, 0, 0});
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_corpus CONTAINER_DIR GAMEDATA_DIR\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: make_corpus CONTAINER_DIR GAMEDATA_DIR AUDIO_DIR\n");
     return 2;
   }
   fs::create_directories(argv[1]);
   fs::create_directories(argv[2]);
+  fs::create_directories(argv[3]);
+  WriteAudioSeeds(argv[3]);
   std::vector<pack::Game> games;
   pack::Game minimal;
   minimal.roomOrder = {0};
