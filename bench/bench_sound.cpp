@@ -47,18 +47,22 @@ std::vector<uint8_t> SineWav(double hz, double seconds) {
 }
 
 // Argument: the effects of every sound, or -1 for one effect each, taking
-// the nine effects in turn.
+// the nine effects in turn. With a second argument of 1 the sounds are 3D
+// sounds around the listener, each on its own spatial stream.
 void BM_Mix32SoundsWithEffects(benchmark::State& state) {
   const int32_t effects = static_cast<int32_t>(state.range(0));
+  const bool spatial = state.range(1) == 1;
   const double seconds = 10.0;
   double busy = 0, cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     sound::StartSoundSystem(true);
     for (int i = 0; i < 32; ++i) {
-      const int32_t h = sound::SampleFromMemory(SineWav(200.0 + 37.0 * i, 1.5), 0);
+      const int32_t h = sound::SampleFromMemory(SineWav(200.0 + 37.0 * i, 1.5), spatial ? 2 : 0);
       sound::SetEffects(h, effects >= 0 ? effects : 1 << (i % 9));
       sound::SetPan(h, (i % 5 - 2) / 2.0);
+      const double angle = 2 * 3.14159265 * i / 32;
+      sound::Set3DPosition(h, 3 * std::sin(angle), 0, 3 * std::cos(angle));
       sound::Play(h, true);
     }
     state.ResumeTiming();
@@ -104,12 +108,15 @@ void BM_Effect(benchmark::State& state) {
 BENCHMARK(BM_Effect)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 
 // No effects; one effect on each sound; chorus, echo, equalizer, waves
-// reverb and compressor on each; every effect on each.
+// reverb and compressor on each; every effect on each; then 3D sounds
+// without effects and with one effect each.
 BENCHMARK(BM_Mix32SoundsWithEffects)
-    ->Arg(0)
-    ->Arg(-1)
-    ->Arg(1 | 2 | 16 | 32 | 64)
-    ->Arg(511)
+    ->Args({0, 0})
+    ->Args({-1, 0})
+    ->Args({1 | 2 | 16 | 32 | 64, 0})
+    ->Args({511, 0})
+    ->Args({0, 1})
+    ->Args({-1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
