@@ -404,12 +404,15 @@ public:
       write[k] = combs_[k].Begin();
       read[k] = write[k] - combLength_[k];
     }
+    // Locals: the compiler cannot tell that the lines' stores leave the
+    // members alone.
     std::array<float, 4> low = lowpass_;
+    const std::array<float, 4> feedback = feedback_;
     for (size_t i = 0; i < n; ++i) {
       for (size_t k = 0; k < 4; ++k) {
         const float v = read[k][i];
         low[k] = v * take + low[k] * keep;
-        write[k][i] = in[i] + low[k] * feedback_[k];
+        write[k][i] = in[i] + low[k] * feedback[k];
         y[k][i] = v;
       }
     }
@@ -507,6 +510,7 @@ public:
     float envelope = envelope_, reduce = reduce_;
     uint32_t counter = counter_;
     const float attack = attack_, release = release_, threshold = threshold_, gain = gain_, slope = slope_;
+    const float keepAttack = 1.0f - attack, keepRelease = 1.0f - release;
     const auto delay = static_cast<std::ptrdiff_t>(std::min(delay_, lines_[0].Longest()));
     for (size_t f0 = 0; f0 < frames; f0 += kRun) {
       const auto n = static_cast<std::ptrdiff_t>(std::min(kRun, frames - f0));
@@ -516,7 +520,11 @@ public:
       for (std::ptrdiff_t i = 0; i < n; ++i) {
         const float l = out[2 * i], r = out[2 * i + 1];
         const float level = std::max(std::abs(l), std::abs(r));
-        envelope += (level > envelope ? attack : release) * (level - envelope);
+        // Both ways worked out before choosing keeps the chain from frame
+        // to frame short: one multiply-add and a selection.
+        const float rising = envelope * keepAttack + level * attack;
+        const float falling = envelope * keepRelease + level * release;
+        envelope = level > envelope ? rising : falling;
         // The gain follows the envelope every 16 frames (a third of a
         // millisecond), and only a level above the threshold needs the
         // logarithm.
