@@ -310,8 +310,9 @@ struct CBiquad {
     for (size_t f = 0; f < frames; ++f) {
       const double xl = s[2 * f], xr = s[2 * f + 1];
       const double yl = b0 * xl + l1, yr = b0 * xr + r1;
-      l1 = b1 * xl - a1 * yl + l2;
-      r1 = b1 * xr - a1 * yr + r2;
+      // Grouped so that the chain from one output to the next is short.
+      l1 = (b1 * xl + l2) - a1 * yl;
+      r1 = (b1 * xr + r2) - a1 * yr;
       l2 = b2 * xl - a2 * yl;
       r2 = b2 * xr - a2 * yr;
       s[2 * f] = static_cast<float>(yl);
@@ -585,22 +586,28 @@ public:
   }
   EffectKind Kind() const override { return EffectKind::Distortion; }
   void Process(float* s, size_t frames) override {
-    // Three passes: the low-pass (a chain from frame to frame), the
-    // clipping (free of any chain, so the compiler can do several frames at
-    // once) and the band, which is linear, so the output gain can go before
-    // it.
+    // One pass: the low-pass and the band are each a chain from frame to
+    // frame, and side by side the processor overlaps them. The band is
+    // linear, so the output gain can go before it.
+    const float cutoff = cutoff_, keep = 1.0f - cutoff_, drive = drive_, scale = norm_ * gain_;
+    const double b0 = band_.b0, b1 = band_.b1, b2 = band_.b2, a1 = band_.a1, a2 = band_.a2;
     float l = lowpass_[0], r = lowpass_[1];
-    const float cutoff = cutoff_;
+    double l1 = band_.z1[0], l2 = band_.z2[0], r1 = band_.z1[1], r2 = band_.z2[1];
     for (size_t f = 0; f < frames; ++f) {
-      l += cutoff * (s[2 * f] - l);
-      r += cutoff * (s[2 * f + 1] - r);
-      s[2 * f] = l;
-      s[2 * f + 1] = r;
+      l = l * keep + s[2 * f] * cutoff;
+      r = r * keep + s[2 * f + 1] * cutoff;
+      const double xl = SoftClip(drive * l) * scale, xr = SoftClip(drive * r) * scale;
+      const double yl = b0 * xl + l1, yr = b0 * xr + r1;
+      l1 = (b1 * xl + l2) - a1 * yl;
+      r1 = (b1 * xr + r2) - a1 * yr;
+      l2 = b2 * xl - a2 * yl;
+      r2 = b2 * xr - a2 * yr;
+      s[2 * f] = static_cast<float>(yl);
+      s[2 * f + 1] = static_cast<float>(yr);
     }
     lowpass_ = {l, r};
-    const float drive = drive_, scale = norm_ * gain_;
-    for (size_t i = 0; i < frames * 2; ++i) s[i] = SoftClip(drive * s[i]) * scale;
-    band_.Process(s, frames);
+    band_.z1 = {l1, r1};
+    band_.z2 = {l2, r2};
   }
   void Reset() override {
     band_.Clear();
