@@ -105,6 +105,33 @@ TEST(Sound, WhatTheGamePlaysIsHeardAtItsStep) {
   EXPECT_NEAR(Rms(heard, 0, fade + kRate * 35 / 100, fade + kRate / 2), full * std::pow(10, -960 / 2000.0), 0.005);
 }
 
+TEST(Sound, A3DSoundMovesFromSideToSide) {
+  // A 3D sound to the listener's left, then to its right, then ahead and
+  // twice as far, placed by the game's code.
+  Scratch s;
+  const fs::path project = s / "project";
+  WriteProject(project, R"({"name": "snd_hum", "file": "sounds/hum.wav", "kind": "3d"})",
+               "if (t == 1) { sound_3d_set_sound_position(snd_hum, -2, 0, 0); sound_loop(snd_hum); }"
+               "if (t == 11) sound_3d_set_sound_position(snd_hum, 2, 0, 0);"
+               "if (t == 21) sound_3d_set_sound_position(snd_hum, 0, 0, 1);"
+               "if (t == 31) sound_3d_set_sound_position(snd_hum, 0, 0, 2);");
+  WriteFile((project / "sounds/hum.wav").string(), Wav(Sine(440, 0.5)));
+  std::vector<int16_t> heard;
+  RunResult r = PlayWithCapture(s, 40, heard);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(heard.size(), 40 * kStep * 2);
+  // Heard from the first step on (the sine starts at 0), on the left only.
+  EXPECT_EQ(FirstLoud(heard, 0.01), 1u);
+  auto side = [&](int channel, size_t step) { return Rms(heard, channel, step * kStep, (step + 8) * kStep); };
+  EXPECT_GT(side(0, 1), 0.05);
+  EXPECT_LT(side(1, 1), 0.001);
+  EXPECT_LT(side(0, 11), 0.001);
+  EXPECT_NEAR(side(1, 11), side(0, 1), 0.002);
+  // Ahead it is as loud on both sides; twice as far, half as loud.
+  EXPECT_NEAR(side(0, 21), side(1, 21), 0.001);
+  EXPECT_NEAR(side(0, 31), side(0, 21) / 2, 0.003);
+}
+
 TEST(Sound, SoundsThatCannotBeDecodedOrDoNotExist) {
   Scratch s;
   const fs::path project = s / "project";
