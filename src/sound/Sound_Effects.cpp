@@ -395,34 +395,40 @@ public:
 
   // The reverberation of up to kChunk frames (mono in, stereo out).
   void Process(const float* in, float* outL, float* outR, size_t n) {
-    float y[4][kChunk];
     const float keep = damping_, take = 1 - damping_;
-    // The four combs run side by side: each one's low-pass is a chain from
-    // frame to frame, and four independent chains keep the processor busy.
+    // A run is shorter than every comb, so what the combs put out in this
+    // run was written before it: it can be read straight from the lines
+    // while the run's new values go in further on. Only the low-pass of
+    // each comb is a chain from frame to frame; everything around it is
+    // done a whole run at a time, where the compiler uses vector code.
     std::array<float*, 4> write;
-    std::array<const float*, 4> read;
+    std::array<const float*, 4> y;
     for (size_t k = 0; k < 4; ++k) {
       write[k] = combs_[k].Begin();
-      read[k] = write[k] - combLength_[k];
+      y[k] = write[k] - combLength_[k];
     }
-    // Locals: the compiler cannot tell that the lines' stores leave the
-    // members alone.
-    std::array<float, 4> low = lowpass_;
-    const std::array<float, 4> feedback = feedback_;
+    float low[4][kChunk];
+    for (size_t k = 0; k < 4; ++k)
+      for (size_t i = 0; i < n; ++i) low[k][i] = y[k][i] * take;
+    // The four chains side by side keep the processor busy.
+    std::array<float, 4> state = lowpass_;
     for (size_t i = 0; i < n; ++i) {
       for (size_t k = 0; k < 4; ++k) {
-        const float v = read[k][i];
-        low[k] = v * take + low[k] * keep;
-        write[k][i] = in[i] + low[k] * feedback[k];
-        y[k][i] = v;
+        state[k] = low[k][i] + state[k] * keep;
+        low[k][i] = state[k];
       }
     }
-    lowpass_ = low;
-    for (CSlidingLine& line : combs_) line.Advance(n);
+    lowpass_ = state;
+    for (size_t k = 0; k < 4; ++k) {
+      const float feedback = feedback_[k];
+      float* __restrict to = write[k];
+      for (size_t i = 0; i < n; ++i) to[i] = in[i] + low[k][i] * feedback;
+    }
     for (size_t i = 0; i < n; ++i) {
       outL[i] = (y[0][i] + y[1][i] + y[2][i] + y[3][i]) * 0.25f;
       outR[i] = (y[0][i] - y[1][i] + y[2][i] - y[3][i]) * 0.25f;
     }
+    for (CSlidingLine& line : combs_) line.Advance(n);
     for (size_t c = 0; c < 2; ++c) {
       float* x = c == 0 ? outL : outR;
       for (size_t k = 0; k < 2; ++k) {
