@@ -259,6 +259,9 @@ private:
 // The output of a context: one stereo stream carries the engine's mix,
 // and mono streams placed in space carry the 3D sounds.
 class COpenALOutput : public IAudioOutput {
+  // Blocks a device may have waiting before new ones are dropped.
+  static constexpr size_t kMostQueued = 12;
+
 public:
   COpenALOutput(ALCdevice* device, ALCcontext* context, bool loopback)
       : device_(device), context_(context), loopback_(loopback) {
@@ -329,6 +332,9 @@ public:
     if (!stream || frames == 0) return;
     alcMakeContextCurrent(context_);
     stream->Reclaim();
+    // Like the mix, a stream the device does not keep up with drops blocks
+    // instead of queueing an ever longer delay.
+    if (!loopback_ && stream->QueuedBuffers() > kMostQueued) return;
     if (!stream->Playing()) {
       // A stream that starts again waits for the mix already queued ahead
       // of it, so that it is heard with the block it belongs to.
@@ -353,7 +359,7 @@ public:
     const size_t queued = main_.QueuedBuffers();
     // A device that falls behind (or a run without waiting) drops blocks
     // rather than building up an ever longer delay.
-    if (!loopback_ && queued > 12) return;
+    if (!loopback_ && queued > kMostQueued) return;
     main_.Queue(AL_FORMAT_STEREO_FLOAT32, samples, frames, 2);
     // A device starts once two blocks wait, so that the first does not run dry.
     if (!main_.Playing() && (loopback_ || queued + 1 >= 2)) alSourcePlay(main_.Source());
