@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "platform/Platform_Audio.h"
@@ -369,6 +370,31 @@ TEST_F(SoundSystemTest, APlayerFileNameOf127CharactersIsRefused) {
   platform::SetUI(nullptr);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("Music file name too long for player."), std::string::npos);
+}
+
+TEST(SoundSystemOnADevice, TheCaptureHoldsWhatTheDeviceWasGiven) {
+  // The test environment's audio library has a device that plays nothing;
+  // the capture of a device run is the engine's own mix, 3D sounds placed
+  // by the engine.
+  test_util::ScratchDir dir;
+  sound::StartSoundSystem(false, dir.Path() + "/heard.wav");
+  ASSERT_TRUE(sound::HasPerformance());
+  const int32_t flat = sound::SampleFromMemory(Wav(Sine(440, 1.0)), 0);
+  const int32_t placed = sound::SampleFromMemory(Wav(Sine(660, 1.0)), 2);
+  sound::SetPan(flat, -1);
+  sound::Set3DPosition(placed, 2, 0, 0);
+  sound::Play(flat, false);
+  sound::Play(placed, false);
+  sound::RenderFrames(kRate / 10);
+  const auto& out = sound::CapturedAudio();
+  ASSERT_EQ(out.size(), kRate / 10 * 2);
+  const double full = 0.5 / std::sqrt(2.0);
+  // The flat one on the left, the 3D one on the right, at half level for
+  // twice the minimum distance.
+  EXPECT_NEAR(Rms(out, 0, 0, kRate / 10), full, 0.01);
+  EXPECT_NEAR(Rms(out, 1, 0, kRate / 10), full / 2, 0.01);
+  sound::ShutDownSoundSystem();
+  EXPECT_GT(std::filesystem::file_size(dir.Path() + "/heard.wav"), kRate / 10 * 4);
 }
 
 TEST(SoundSystemOff, WithoutASystemNothingHappens) {
