@@ -306,9 +306,17 @@ struct CBiquad {
   std::array<double, 2> z1{}, z2{};
   // Runs both sides of `frames` interleaved frames in place.
   void Process(float* s, size_t frames) {
+    Process(s, frames, [](float&, float&) {});
+  }
+  // The same with a stage in front of the filter, `before(left, right)`,
+  // run in the same pass so that its chains and the filter's overlap.
+  template <class Before>
+  void Process(float* s, size_t frames, Before before) {
     double l1 = z1[0], l2 = z2[0], r1 = z1[1], r2 = z2[1];
     for (size_t f = 0; f < frames; ++f) {
-      const double xl = s[2 * f], xr = s[2 * f + 1];
+      float inL = s[2 * f], inR = s[2 * f + 1];
+      before(inL, inR);
+      const double xl = inL, xr = inR;
       const double yl = b0 * xl + l1, yr = b0 * xr + r1;
       // Grouped so that the chain from one output to the next is short.
       l1 = (b1 * xl + l2) - a1 * yl;
@@ -596,24 +604,14 @@ public:
     // frame, and side by side the processor overlaps them. The band is
     // linear, so the output gain can go before it.
     const float cutoff = cutoff_, keep = 1.0f - cutoff_, drive = drive_, scale = norm_ * gain_;
-    const double b0 = band_.b0, b1 = band_.b1, b2 = band_.b2, a1 = band_.a1, a2 = band_.a2;
     float l = lowpass_[0], r = lowpass_[1];
-    double l1 = band_.z1[0], l2 = band_.z2[0], r1 = band_.z1[1], r2 = band_.z2[1];
-    for (size_t f = 0; f < frames; ++f) {
-      l = l * keep + s[2 * f] * cutoff;
-      r = r * keep + s[2 * f + 1] * cutoff;
-      const double xl = SoftClip(drive * l) * scale, xr = SoftClip(drive * r) * scale;
-      const double yl = b0 * xl + l1, yr = b0 * xr + r1;
-      l1 = (b1 * xl + l2) - a1 * yl;
-      r1 = (b1 * xr + r2) - a1 * yr;
-      l2 = b2 * xl - a2 * yl;
-      r2 = b2 * xr - a2 * yr;
-      s[2 * f] = static_cast<float>(yl);
-      s[2 * f + 1] = static_cast<float>(yr);
-    }
+    band_.Process(s, frames, [&](float& left, float& right) {
+      l = l * keep + left * cutoff;
+      r = r * keep + right * cutoff;
+      left = SoftClip(drive * l) * scale;
+      right = SoftClip(drive * r) * scale;
+    });
     lowpass_ = {l, r};
-    band_.z1 = {l1, r1};
-    band_.z2 = {l2, r2};
   }
   void Reset() override {
     band_.Clear();
