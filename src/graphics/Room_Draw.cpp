@@ -78,7 +78,7 @@ void DrawTile(const CTile& tile, double l, double t, double r, double b) {
 }
 
 void DrawInstance(CInstance& instance) {
-  if (FindEvent(instance.object_index, EV_DRAW, 0)) {
+  if (AnswersEvent(instance.object_index, EV_DRAW, 0)) {
     PerformEvent(&instance, &instance, instance.object_index, EV_DRAW, 0);
     return;
   }

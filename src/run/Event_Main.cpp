@@ -1,5 +1,6 @@
 #include "run/Event_Main.h"
 
+#include <algorithm>
 #include <array>
 
 #include "code/Code_Function.h"
@@ -235,6 +236,17 @@ const std::vector<int32_t>& EventObjects(int32_t type, int32_t number) {
   const auto& lists = g_EventLists[static_cast<size_t>(type)];
   if (number < 0 || static_cast<size_t>(number) >= lists.size()) return kNone;
   return lists[static_cast<size_t>(number)];
+}
+
+bool AnswersEvent(int32_t object, int32_t type, int32_t number) {
+  if (g_ListsBuilt && type >= 0 && type < kEventTypeCount) {
+    const auto& lists = g_EventLists[static_cast<size_t>(type)];
+    if (number >= 0 && static_cast<size_t>(number) < lists.size()) {
+      const std::vector<int32_t>& list = lists[static_cast<size_t>(number)];
+      return std::binary_search(list.begin(), list.end(), object);
+    }
+  }
+  return FindEvent(object, type, number) != nullptr;
 }
 
 const std::vector<CollisionPair>& CollisionPairs() { return g_CollisionPairs; }

@@ -34,6 +34,9 @@ void RunActionList(const CEvent& event, CInstance* self, CInstance* other);
 // The objects that answer event (type, number), in increasing order; empty
 // for numbers without a list.
 const std::vector<int32_t>& EventObjects(int32_t type, int32_t number);
+// Whether `object` answers event (type, number): from the lists when they
+// are built and have one for the event, else by walking the parents.
+bool AnswersEvent(int32_t object, int32_t type, int32_t number);
 // The pairs (a, b) where object a has a collision event with object b, by
 // a and then b.
 struct CollisionPair {
