@@ -352,6 +352,14 @@ public:
     stream->Queue(AL_FORMAT_MONO_FLOAT32, samples, frames, 1);
   }
 
+  bool SpatialDone(int32_t id) override {
+    CStream* stream = Spatial(id);
+    if (!stream) return true;
+    alcMakeContextCurrent(context_);
+    stream->Reclaim();
+    return stream->QueuedBuffers() == 0;
+  }
+
   void Submit(const float* samples, size_t frames) override {
     if (frames == 0) return;
     alcMakeContextCurrent(context_);

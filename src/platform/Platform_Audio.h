@@ -67,6 +67,8 @@ public:
   // was given in step with the blocks of Submit that follow, and falls
   // silent when it runs out.
   virtual void QueueSpatial(int32_t stream, const float* samples, size_t frames) = 0;
+  // Whether the stream has played everything it was given.
+  virtual bool SpatialDone(int32_t stream) = 0;
   // Plays `frames` stereo float frames. A loopback output renders them at
   // once through the audio library and appends the 16-bit result to its
   // capture; a device output queues them for the device.

@@ -186,7 +186,15 @@ double DopplerFactor(const Sample& s) {
 
 // Mixes one sample's voices, runs its chain and adds it to `mix`.
 void MixSample(Sample& s, float* mix, size_t frames) {
-  if (s.voices.empty() && !s.ringing) return;
+  if (s.voices.empty() && !s.ringing) {
+    // A silent 3D sample gives its spatial stream back once the stream has
+    // played out, so that voices go to the sounds that play.
+    if (s.spatial >= 0 && g_System.output && g_System.output->SpatialDone(s.spatial)) {
+      g_System.output->CloseSpatial(s.spatial);
+      s.spatial = -1;
+    }
+    return;
+  }
   std::vector<float>& bus = g_System.bus;
   std::fill(bus.begin(), bus.begin() + static_cast<std::ptrdiff_t>(frames * 2), 0.0f);
   double rate = s.kind == kMusic ? g_System.tempo : 1.0;

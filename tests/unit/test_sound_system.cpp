@@ -276,6 +276,26 @@ TEST_F(SoundSystemTest, A3DSoundIsHeardFromTheStepItStartsAlsoWhenItStartsAgain)
   }
 }
 
+TEST_F(SoundSystemTest, Silent3DSoundsGiveTheirVoicesBack) {
+  // Far more 3D sounds than the audio library has voices, each played once
+  // in turn: the last is still placed by the library, which puts a sound
+  // straight ahead about 4.5 dB down on each side (the mixer's own
+  // placement would give it full level).
+  const std::vector<float> click(100, 0.5f);
+  for (int32_t i = 0; i < 300; ++i) {
+    const int32_t h = Sample(click, 2);
+    ASSERT_GE(h, 0);
+    sound::Play(h, false);
+    Render(0.01);
+  }
+  const int32_t last = Sample(Sine(440, 0.5), 2);
+  sound::Set3DPosition(last, 0, 0, 1);
+  sound::Play(last, false);
+  const size_t at = sound::CapturedAudio().size() / 2;
+  const double level = Rms(Render(0.2), 0, at, at + kRate / 5);
+  EXPECT_NEAR(level, 0.5 / std::sqrt(2.0) * std::pow(10, -4.5 / 20), 0.01);
+}
+
 TEST_F(SoundSystemTest, Absurd3DValuesLeaveTheMixFinite) {
   const double nan = std::nan(""), inf = INFINITY;
   const int32_t h = Sample(Sine(440, 0.5), 2);
