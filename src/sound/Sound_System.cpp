@@ -228,9 +228,8 @@ void MixSample(Sample& s, float* mix, size_t frames) {
       }
     }
   }
-  float left, right;
+  float left = 1, right = 1;
   if (s.kind == k3D) {
-    Place3D(s, left, right);
     if (s.spatial < 0 && g_System.output) s.spatial = g_System.output->OpenSpatial();
   } else {
     PanGains(s.pan, left, right);
@@ -279,6 +278,7 @@ void MixSample(Sample& s, float* mix, size_t frames) {
     placed = g_System.spatialCapture.empty() ? nullptr : g_System.spatialCapture.data();
   }
   if (!placed) return;
+  Place3D(s, left, right);
   for (size_t f = 0; f < frames; ++f) {
     placed[2 * f] += mono[f] * left;
     placed[2 * f + 1] += mono[f] * right;
