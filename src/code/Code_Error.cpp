@@ -56,6 +56,13 @@ void RecordError(std::string_view text, int32_t codeKind, int32_t pos, std::stri
   g_Error.recorded = true;
   g_Error.message = FormatRecordedError(text, codeKind, pos, message);
   g_Error.scripts.clear();
+  g_Error.tooDeep = false;
+}
+
+void RecordTooDeepError(const CCode& code, int32_t pos) {
+  if (g_Error.recorded) return;
+  RecordError(code, pos, "Recursion too deep.");
+  g_Error.tooDeep = true;
 }
 
 void RecordError(const CCode& code, int32_t pos, std::string_view message) {
@@ -65,9 +72,19 @@ void RecordError(const CCode& code, int32_t pos, std::string_view message) {
 void ClearErrorFlag() { g_Error.recorded = false; }
 
 std::string ErrorMessage() {
-  if (g_Error.scripts.empty()) return g_Error.message;
+  const std::vector<std::string>& scripts = g_Error.scripts;  // innermost first
+  if (scripts.empty()) return g_Error.message;
+  const size_t count = scripts.size();
   std::string text;
-  for (auto it = g_Error.scripts.rbegin(); it != g_Error.scripts.rend(); ++it) text += "In script " + *it + ":" + CR;
+  auto name = [&](size_t k) { text += "In script " + scripts[k] + ":" + CR; };
+  if (g_Error.tooDeep && count > 2 * kErrorScriptsKept + 1) {
+    for (size_t k = count; k-- > count - kErrorScriptsKept;) name(k);
+    // "\x85" is the ellipsis in the game's character set.
+    text += "(\x85 " + std::to_string(count - 2 * kErrorScriptsKept) + " more levels \x85)" + CR;
+    for (size_t k = kErrorScriptsKept; k-- > 0;) name(k);
+  } else {
+    for (size_t k = count; k-- > 0;) name(k);
+  }
   return text + g_Error.message;
 }
 
@@ -93,6 +110,10 @@ void ShowError(std::string_view text, bool abort) {
   if (g_Settings.AbortOnError) abort = true;
   if (g_Settings.DisplayErrors) {
     if (platform::UI().ShowErrorDialog(text, abort) == platform::ErrorChoice::Abort) abort = true;
+  } else if (g_Error.echoHidden) {
+    const std::string line = platform::AnsiToTerminal(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
   }
   if (g_Settings.WriteErrorLog) {
     // Truncated at the first error of a run of the program, appended after.

@@ -19,10 +19,16 @@ struct CErrorState {
   // message reads "In script <name>:" CR for each, outermost first. Kept
   // apart so that deep recursion costs no quadratic string building.
   std::vector<std::string> scripts;
+  // The recorded error is the runner's own recursion limit: its message
+  // keeps only the outermost and innermost scripts.
+  bool tooDeep = false;
   RString errorLast;       // error_last: the text of the last error shown
   bool errorOccurred = false;
   bool logStarted = false;  // the log was opened once in this run of the program
   bool aborted = false;     // an error ended the game; never cleared
+  // Errors that the game's settings keep from the screen are also written
+  // to standard error (the runner's --verbose).
+  bool echoHidden = false;
 };
 extern CErrorState g_Error;
 
@@ -33,8 +39,13 @@ void RecordError(const CCode& code, int32_t pos, std::string_view message);
 // expression).
 void RecordError(std::string_view text, int32_t codeKind, int32_t pos, std::string_view message);
 void ClearErrorFlag();
-// The recorded message, with its script prefixes.
+// The recorded message, with its script prefixes. After "Recursion too
+// deep." only the outermost and innermost kErrorScriptsKept scripts are
+// named, with one line counting the levels between them.
+constexpr size_t kErrorScriptsKept = 20;
 std::string ErrorMessage();
+// Records the runner's recursion limit at `pos` of the code.
+void RecordTooDeepError(const CCode& code, int32_t pos);
 // A script that failed with the recorded error returns through its caller.
 void AddScriptToError(const std::string& name);
 

@@ -19,7 +19,7 @@
 #include "runner/Support_Stack.h"
 
 bool RecordTooDeep(CRun& run, const RToken& node) {
-  RecordError(*run.code, node.pos, "Recursion too deep.");
+  RecordTooDeepError(*run.code, node.pos);
   return true;
 }
 

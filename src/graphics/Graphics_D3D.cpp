@@ -385,8 +385,18 @@ CBitmap32 CaptureWindow() {
 }
 
 void TakeScreenshots(int64_t step) {
+  for (RScreenshot& s : g_Screenshots)
+    if (s.step == step && !s.saved) {
+      s.reached = true;
+      s.saved = SaveImageFile(CaptureWindow(), s.file);
+    }
+}
+
+std::vector<RScreenshot> UnsavedScreenshots() {
+  std::vector<RScreenshot> out;
   for (const RScreenshot& s : g_Screenshots)
-    if (s.step == step) SaveImageFile(CaptureWindow(), s.file);
+    if (!s.saved) out.push_back(s);
+  return out;
 }
 
 namespace {

@@ -116,13 +116,18 @@ void DisplayRestoreMode();
 // when start-up must stop.
 bool PrepareDisplay();
 
-// Screenshots of a headless run: after step `step` the window's picture is
-// saved as a PNG file.
+// Screenshots of a run: after step `step` (0: once the first room has
+// started, before any step) the window's picture is saved as a PNG file.
 struct RScreenshot {
   int64_t step = 0;
   std::string file;
+  bool reached = false;
+  bool saved = false;
 };
 void SetScreenshots(std::vector<RScreenshot> shots);
 void TakeScreenshots(int64_t step);
+// The screenshots that were asked for and never saved, because their step
+// was never reached or the file could not be written.
+std::vector<RScreenshot> UnsavedScreenshots();
 // What the window shows now; empty without a device.
 CBitmap32 CaptureWindow();

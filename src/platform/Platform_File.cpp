@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,6 +164,64 @@ void RemovePlainFilesAndDirectory(const std::string& dir) {
     ::closedir(d);
   }
   ::rmdir(dir.c_str());
+}
+
+CDirectoryLock::~CDirectoryLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+int OpenDirectory(const std::string& path) {
+  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool SameFile(int fd, const std::string& path) {
+  struct stat byFd {}, byPath {};
+  return ::fstat(fd, &byFd) == 0 && ::lstat(path.c_str(), &byPath) == 0 && byFd.st_dev == byPath.st_dev &&
+         byFd.st_ino == byPath.st_ino;
+}
+
+bool NumberedName(std::string_view name, std::string_view prefix) {
+  if (name.size() <= prefix.size() || name.size() > prefix.size() + 9 || name.substr(0, prefix.size()) != prefix)
+    return false;
+  for (char c : name.substr(prefix.size()))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+}  // namespace
+
+std::unique_ptr<CDirectoryLock> LockDirectory(const std::string& path) {
+  const int fd = OpenDirectory(path);
+  if (fd < 0) return nullptr;
+  int rc;
+  do rc = ::flock(fd, LOCK_EX);
+  while (rc != 0 && errno == EINTR);
+  // Another process may have taken the fresh directory for abandoned and
+  // removed it before the lock was ours: then the path no longer leads here.
+  if (rc != 0 || !SameFile(fd, path)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<CDirectoryLock>(fd);
+}
+
+void RemoveAbandonedDirectories(const std::string& base, std::string_view prefix) {
+  DIR* d = ::opendir(base.c_str());
+  if (!d) return;
+  std::vector<std::string> candidates;
+  while (dirent* e = ::readdir(d))
+    if (NumberedName(e->d_name, prefix)) candidates.push_back(JoinPath(base, e->d_name));
+  ::closedir(d);
+  for (const std::string& path : candidates) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    const int fd = OpenDirectory(path);
+    if (fd < 0) continue;
+    // The lock is free only when the process that made the directory is
+    // gone; it is held while removing so that a new owner waits.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path)) RemovePlainFilesAndDirectory(path);
+    ::close(fd);
+  }
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -45,6 +45,28 @@ MakeDirResult MakePrivateDirectory(const std::string& path);
 // Creates every missing directory on the way to `path` (not `path` itself).
 bool MakeParentDirectories(const std::string& path);
 
+// A directory marked as in use by this process for as long as the object
+// lives (an advisory lock the system drops when the process ends, however
+// it ends). Other processes see the mark through RemoveAbandonedDirectories.
+class CDirectoryLock {
+public:
+  explicit CDirectoryLock(int fd) : fd_(fd) {}
+  ~CDirectoryLock();
+  CDirectoryLock(const CDirectoryLock&) = delete;
+  CDirectoryLock& operator=(const CDirectoryLock&) = delete;
+
+private:
+  int fd_;
+};
+// Marks the directory `path` (not a link) as in use. Waits while another
+// process is removing it as abandoned; nothing when it is gone by then or
+// cannot be marked.
+std::unique_ptr<CDirectoryLock> LockDirectory(const std::string& path);
+// Removes, as RemovePlainFilesAndDirectory does, each directory directly in
+// `base` whose name is `prefix` followed by one to nine digits, that belongs
+// to the current user and that no living process marks as in use.
+void RemoveAbandonedDirectories(const std::string& base, std::string_view prefix);
+
 // Deletes the plain files directly inside `dir` and then `dir` itself;
 // sub-directories are left alone (so the directory survives them).
 void RemovePlainFilesAndDirectory(const std::string& dir);

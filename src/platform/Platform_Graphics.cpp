@@ -137,6 +137,8 @@ public:
 
   DeviceFailure Open(bool headless, int width, int height) {
     if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Interrupts are the runner's to handle (platform::CatchInterrupts).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return DeviceFailure::NoVideo;
     videoStarted_ = true;
     SDL_DisplayMode desktop;

@@ -173,6 +173,8 @@ std::unique_ptr<IPlatformUI> CreatePlatformUI(bool headless, const std::function
                                               CAnswers answers) {
   if (headless) return CreateHeadlessUI({}, std::move(answers));
   SDL_SetMainReady();
+  // Interrupts are the runner's to handle (CatchInterrupts).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (note) note(std::string("no display could be opened (") + SDL_GetError() + "); running headless");
     return CreateHeadlessUI({}, std::move(answers));

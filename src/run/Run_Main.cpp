@@ -12,6 +12,7 @@
 #include "functions/Support_Random.h"
 #include "graphics/Room_Draw.h"
 #include "graphics/Room_Painter.h"
+#include "platform/Platform_System.h"
 #include "platform/Platform_Input.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
@@ -321,12 +322,14 @@ void RunGameLoop() {
   if (!g_Running) {
     g_Running = true;
     GameStart();
+    // The picture of step 0 is the first room as it started.
+    TakeScreenshots(0);
   }
   g_Running = true;
   g_Paused = false;
   g_StepsRun = 0;
   // A run limited to no steps at all ends as soon as the game has started.
-  if (g_Limits.steps && *g_Limits.steps <= 0) g_PendingChange = kPendingEnd;
+  if ((g_Limits.steps && *g_Limits.steps <= 0) || platform::InterruptSignal()) g_PendingChange = kPendingEnd;
   // Fast runs never wait for the display either.
   SetPresentsWait(!g_Limits.fast);
   if (HandlePendingChange()) {
@@ -347,7 +350,8 @@ void RunGameLoop() {
           RunStep();
         }
         sound::RenderStepAudio(g_CurrentRoom ? g_CurrentRoom->speed : 30);
-        if (g_Limits.steps && ++g_StepsRun >= *g_Limits.steps) g_PendingChange = kPendingEnd;
+        ++g_StepsRun;
+        const bool lastStep = g_Limits.steps && g_StepsRun >= *g_Limits.steps;
         const int64_t now = g_Clock.Now();
         if (now < schedule) schedule = now;
         if (g_CurrentRoom && g_CurrentRoom->speed < 1) g_CurrentRoom->speed = 1;
@@ -363,8 +367,14 @@ void RunGameLoop() {
         }
         ++counted;
         if (!Pending() && g_AutomaticDraw) PresentFrame();
+        // The step limit and a request from outside (Ctrl+C, SIGTERM,
+        // SIGHUP) end the game as game_end does, once the step is shown.
+        if (lastStep || platform::InterruptSignal()) g_PendingChange = kPendingEnd;
+        const bool goOn = HandlePendingChange();
+        // The step's picture is the window as the step leaves it: after a
+        // room change, the new room's first picture.
         TakeScreenshots(g_StepsRun);
-        if (!HandlePendingChange()) break;
+        if (!goOn) break;
         platform::UI().ProcessMessages();
       } catch (...) {
         // A failure inside an iteration abandons it; the loop goes on.

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "code/Code_Error.h"
 #include "functions/Support_Random.h"
 #include "platform/Platform_File.h"
 #include "platform/Platform_Input.h"
+#include "platform/Platform_System.h"
 #include "platform/Platform_UI.h"
 #include "runner/Runner_Format.h"
 #include "runner/Runner_Load.h"
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     platform::SetInputReplay(std::move(replay));
   }
   RegisterBuiltins();
+  g_Error.echoHidden = g_Options.verbose;
 
   std::string game = g_Options.gameFile;
   const bool runCode = !g_Options.runCodeFile.empty();
@@ -52,6 +55,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A game ends in order when asked to from outside; running code alone
+  // stops at once.
+  if (!runCode) platform::CatchInterrupts();
   bool tempDirMade = CreateTempDir();
   auto note = [](std::string_view line) { std::fprintf(stderr, "korvane: %.*s\n", static_cast<int>(line.size()), line.data()); };
   std::unique_ptr<platform::IPlatformUI> ui =
@@ -65,5 +71,6 @@ int main(int argc, char** argv) {
   platform::SetUI(nullptr);
   ui.reset();
   DeleteTempDir();
+  if (const int sig = platform::InterruptSignal()) platform::EndAsInterrupted(sig);
   return status;
 }

@@ -86,6 +86,16 @@ void ShutDown() {
 
 namespace {
 
+// Says which screenshots asked for on the command line were never saved;
+// true when there was one.
+bool ReportUnsavedScreenshots() {
+  const std::vector<RScreenshot> unsaved = UnsavedScreenshots();
+  for (const RScreenshot& s : unsaved)
+    std::fprintf(stderr, "korvane: no screenshot %s: step %lld %s\n", s.file.c_str(), static_cast<long long>(s.step),
+                 s.reached ? "could not be saved" : "was never reached");
+  return !unsaved.empty();
+}
+
 // Loads the game and prepares it; false after a failure was shown.
 bool StartGame(const std::string& path, platform::IPlatformUI& ui, TLoadForm& form) {
   CLoadContext ctx{ui, form};
@@ -124,7 +134,7 @@ int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose) {
     return 1;
   }
   ShutDown();
-  return 0;
+  return ReportUnsavedScreenshots() ? 1 : 0;
 }
 
 int RunCodeFile(const std::string& codePath, const std::string& gamePath, platform::IPlatformUI& ui, bool verbose) {

@@ -1,5 +1,6 @@
 #include "runner/Support_File.h"
 
+#include <memory>
 #include <vector>
 
 #include "functions/Support_Random.h"
@@ -8,6 +9,10 @@
 namespace {
 std::string g_tempDir;
 std::string g_tempBase;
+// Marks the directory as this process's, so that a later run can tell it
+// from one left behind by a run that was killed.
+std::unique_ptr<platform::CDirectoryLock> g_tempLock;
+constexpr std::string_view kTempPrefix = "kv_ttt_";
 
 // Draws are bounded so that a directory crowded with old names cannot keep
 // the runner looping; the next base gets its turn then.
@@ -15,12 +20,18 @@ constexpr int kMaxDraws = 1000;
 
 bool TryBase(const std::string& base) {
   for (int draw = 0; draw < kMaxDraws; ++draw) {
-    std::string candidate = platform::JoinPath(base, "kv_ttt_" + std::to_string(random_gen::Below(100000)));
+    std::string candidate =
+        platform::JoinPath(base, std::string(kTempPrefix) + std::to_string(random_gen::Below(100000)));
     if (!platform::MakeParentDirectories(candidate)) return false;
     switch (platform::MakePrivateDirectory(candidate)) {
       case platform::MakeDirResult::Created:
+        g_tempLock = platform::LockDirectory(candidate);
+        // Lost to a run that took it for abandoned: draw again. (Where the
+        // file system has no locks the directory stays, unmarked.)
+        if (!g_tempLock && !platform::DirectoryExists(candidate)) continue;
         g_tempDir = candidate;
         g_tempBase = base;
+        platform::RemoveAbandonedDirectories(base, kTempPrefix);
         return true;
       case platform::MakeDirResult::AlreadyExists:
         continue;
@@ -55,6 +66,7 @@ void DeleteTempDir() {
   if (g_tempDir.empty()) return;
   if (platform::DirectoryExists(g_tempDir)) platform::RemovePlainFilesAndDirectory(g_tempDir);
   g_tempDir.clear();
+  g_tempLock.reset();
 }
 
 std::string UniqueTempFileName(std::string_view extension) {

@@ -14,7 +14,9 @@ const std::string& TempBaseDir();
 // Makes the temporary directory under the first base that works: $TMPDIR,
 // $TMP or $TEMP, then /tmp, then the current directory. The name is
 // "kv_ttt_" and a random number; a name that exists already is never
-// reused. False when no base would take it.
+// reused. False when no base would take it. The directory is marked as
+// this process's; directories of that name under the same base that were
+// left by runs no longer alive are removed.
 bool CreateTempDir();
 // Deletes the plain files in the temporary directory, then the directory.
 void DeleteTempDir();

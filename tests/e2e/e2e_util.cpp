@@ -24,7 +24,8 @@ fs::path TestGamesDir() { return KORVANE_TEST_GAMES; }
 fs::path ExamplesDir() { return KORVANE_EXAMPLES; }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
-              const std::map<std::string, std::string>& env) {
+                     const std::map<std::string, std::string>& env,
+                     const std::function<void(int pid)>& whileRunning) {
   RunResult result;
   fs::path outFile = cwd / ".stdout", errFile = cwd / ".stderr";
 
@@ -79,6 +80,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       ADD_FAILURE() << program << " did not end within two minutes";
       break;
     }
+    if (whileRunning) whileRunning(pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -125,6 +127,11 @@ void WriteBytes(const fs::path& file, const std::vector<uint8_t>& data) {
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
   ASSERT_TRUE(out.good()) << file;
+}
+
+void WriteText(const fs::path& file, const std::string& text) {
+  if (file.has_parent_path()) fs::create_directories(file.parent_path());
+  WriteBytes(file, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 std::vector<uint8_t> ReadBytes(const fs::path& file) {

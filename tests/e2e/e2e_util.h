@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,9 +25,12 @@ struct RunResult {
 
 // Runs `program` with `args` in `cwd`, with the environment of the tests
 // (headless SDL, TMPDIR inside the scratch folder) plus `env`. Standard
-// input is empty.
+// input is empty. `whileRunning` is called with the process id every few
+// milliseconds until the program ends; what it has printed so far is in
+// the files `cwd`/.stdout and `cwd`/.stderr.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
-              const std::map<std::string, std::string>& env = {});
+                     const std::map<std::string, std::string>& env = {},
+                     const std::function<void(int pid)>& whileRunning = {});
 
 // The programs under test and the test data.
 std::string RunnerPath();
@@ -57,6 +61,8 @@ private:
 // The smallest game that loads and ends.
 pack::Game MinimalGame();
 void WriteBytes(const fs::path& file, const std::vector<uint8_t>& data);
+// Writes `text` to `file`, making the folders on the way.
+void WriteText(const fs::path& file, const std::string& text);
 std::vector<uint8_t> ReadBytes(const fs::path& file);
 std::string ReadText(const fs::path& file);
 

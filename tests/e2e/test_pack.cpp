@@ -11,11 +11,6 @@ using namespace e2e;
 
 namespace {
 
-void WriteText(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  WriteBytes(file, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
 // A PNG picture of w x h pixels, every pixel `argb`.
 void WritePNG(const fs::path& file, int w, int h, uint32_t argb) {
   std::vector<uint32_t> pixels(static_cast<size_t>(w * h), argb);
@@ -52,20 +47,20 @@ void WriteRichProject(const fs::path& dir) {
   "constants": [{"name": "CAFE", "value": "\"café\""}, {"name": "N", "value": "3"}],
   "sprites": [null, null],
   "paths": [{"name": "pth_line", "points": [[0, 0], [64, 0]]}],
-  "scripts": [{"name": "scr_init", "file": "init.gml"}],
+  "scripts": [{"name": "scr_init", "file": "init.kvs"}],
   "time_lines": [{"name": "tl_a", "moments": [{"time": 2, "actions": [{"variable": "t", "value": "1"}]}]}],
   "objects": [{"name": "obj_a", "events": [{"type": "create", "actions": [{"code": "x = 1;"}]}]}],
   "rooms": [null],
   "last_instance_id": 100010,
   "game_information": {"caption": "Über", "left": 5, "text_file": "info.rtf"},
-  "library_init_code": ["init.gml", "init.gml"],
+  "library_init_code": ["init.kvs", "init.kvs"],
   "room_order": [0, 2]
 })");
   WriteText(dir / "lib.bin", "not a library");
   WriteText(dir / "files/readme.txt", "read me");
   WriteText(dir / "files/raw", std::string("\0\1\2", 3));
   WriteText(dir / "info.rtf", "{\\rtf1 info}");
-  WriteText(dir / "init.gml", "x = 1;\r\n");
+  WriteText(dir / "init.kvs", "x = 1;\r\n");
   WritePNG(dir / "back.png", 300, 16, 0xFF0000FF);
   WritePNG(dir / "load.png", 332, 92, 0x80FF0000);
   CBitmap32 front(10, 14);

@@ -12,11 +12,6 @@ using namespace e2e;
 
 namespace {
 
-void WriteText(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  WriteBytes(file, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
 // An RGB PNG of w x h pixels on `fill`, with the top-left quarter `mark`.
 void WritePNG(const fs::path& file, int w, int h, uint32_t fill, uint32_t mark) {
   std::vector<uint8_t> rgb;
@@ -52,7 +47,7 @@ void WriteProject(const fs::path& dir, const std::string& objectCode = "hp = 3;"
   ],
   "backgrounds": [{"name": "bg_sky", "image": "sky.png"}],
   "paths": [{"name": "pth_loop", "kind": "smooth", "closed": true, "points": [[0, 0], [64, 0], [64, 64]]}],
-  "scripts": [{"name": "scr_twice", "file": "twice.gml"}],
+  "scripts": [{"name": "scr_twice", "file": "twice.kvs"}],
   "fonts": [{"name": "fnt_main", "font": "Arial", "size": 12, "first": 32, "last": 127}],
   "time_lines": [{"name": "tl_intro", "moments": [
     {"time": 0, "actions": [{"code": )" + quoted(timeLineCode) + R"(}]},
@@ -79,15 +74,15 @@ void WriteProject(const fs::path& dir, const std::string& objectCode = "hp = 3;"
      "tiles": [{"x": 0, "y": 224, "background": "bg_sky", "width": 16, "height": 16, "depth": 100}]},
     {"name": "rm_end"}
   ],
-  "library_init_code": ["init.gml"],
+  "library_init_code": ["init.kvs"],
   "room_order": ["rm_start", "rm_end"]
 })");
   WriteText(dir / "beep.wav", std::string("RIFF\x04\0\0\0WAVE", 12));
   WritePNG(dir / "ball.png", 16, 8, 0xFF0000, 0x0000FF);
   WritePNG(dir / "wall.png", 8, 8, 0x808080, 0xFFFFFF);
   WritePNG(dir / "sky.png", 32, 32, 0x8080FF, 0xFFFFFF);
-  WriteText(dir / "twice.gml", "return argument0 * 2;\r\n");
-  WriteText(dir / "init.gml", "global.inited = 1;\r\n");
+  WriteText(dir / "twice.kvs", "return argument0 * 2;\r\n");
+  WriteText(dir / "init.kvs", "global.inited = 1;\r\n");
 }
 
 RunResult Build(const Scratch& s, const std::string& project, const std::string& game) {

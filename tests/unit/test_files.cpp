@@ -103,11 +103,13 @@ TEST_F(TempDirTest, ExistingNamesAreNeverReused) {
   ASSERT_NE(draws[1], draws[2]);
   const std::string base = scratch_ / "base";
   fs::create_directories(base);
-  // The first draw names a directory that holds someone else's file, the
-  // second a plain file.
+  // The first draw names the directory of a run that is still going (it
+  // holds the directory's lock) with its file, the second a plain file.
   const std::string taken = base + "/kv_ttt_" + std::to_string(draws[0]);
   fs::create_directory(taken);
   WriteTextFile(taken + "/theirs.txt", "not ours");
+  std::unique_ptr<platform::CDirectoryLock> theirs = platform::LockDirectory(taken);
+  ASSERT_TRUE(theirs);
   WriteTextFile(base + "/kv_ttt_" + std::to_string(draws[1]), "a file");
 
   ::setenv("TMPDIR", base.c_str(), 1);

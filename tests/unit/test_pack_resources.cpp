@@ -64,7 +64,7 @@ void WriteEveryKind(const test_util::ScratchDir& dir) {
   "backgrounds": [{"name": "bg_sky", "image": "sky.png", "preload": true}],
   "paths": [{"name": "pth_loop", "kind": "smooth", "closed": false, "precision": 6,
              "points": [[0, 0], [100, 50, 50.5]]}],
-  "scripts": [{"name": "scr_hello", "file": "scripts/hello.gml"}],
+  "scripts": [{"name": "scr_hello", "file": "scripts/hello.kvs"}],
   "fonts": [{"name": "fnt_main", "font": "Arial", "size": 14, "bold": true, "first": 32, "last": 127}],
   "time_lines": [{"name": "tl_intro", "moments": [
     {"time": 0, "actions": [{"code": "a = 1;"}]},
@@ -74,7 +74,7 @@ void WriteEveryKind(const test_util::ScratchDir& dir) {
     {"name": "obj_wall", "sprite": "spr_ball", "solid": true},
     {"name": "obj_player", "sprite": "spr_anim", "parent": "obj_wall", "mask": 2, "depth": -5, "events": [
       {"type": "create", "actions": [{"code": "hp = 3;"}, {"variable": "x", "value": "4", "relative": true}]},
-      {"type": "step", "number": 1, "actions": [{"code_file": "code/step.gml"}]},
+      {"type": "step", "number": 1, "actions": [{"code_file": "code/step.kvs"}]},
       {"type": "collision", "number": "obj_wall", "actions": [
         {"function": "action_bounce", "arguments": ["0", "solid"], "argument_kinds": [0, 2],
          "applies_to": "other", "question": true, "not": true}]},
@@ -106,8 +106,8 @@ void WriteEveryKind(const test_util::ScratchDir& dir) {
   WritePicture(dir / "small.png", Picture(4, 4, kBlue));
   WritePicture(dir / "big.png", Picture(8, 8, kRed, {{0, 0}}, 4));
   WritePicture(dir / "sky.png", Picture(32, 16, 0xFF8080FF, {{0, 0}}, 2, 0xFFFFFFFF));
-  WriteText(dir / "scripts/hello.gml", "// greets\r\nreturn 'hello ' + argument0;\r\n");
-  WriteText(dir / "code/step.gml", "x += 1;\r\ny += 1;\r\n");
+  WriteText(dir / "scripts/hello.kvs", "// greets\r\nreturn 'hello ' + argument0;\r\n");
+  WriteText(dir / "code/step.kvs", "x += 1;\r\ny += 1;\r\n");
 }
 
 pack::Game BuildAndReadBack(const std::string& dir) { return pack::ReadGame(pack::WriteGameFile(pack::LoadProject(dir))); }
@@ -369,7 +369,7 @@ TEST(PackResources, UnpackingAndBuildingAgainGivesTheSameBytes) {
   for (const char* expected :
        {R"("sprite": "spr_anim")", R"("number": "obj_wall")", R"("code": "hp = 3;")", R"("variable": "x")",
         R"("function": "action_bounce")", R"("applies_to": "other")", R"("object": "obj_player")",
-        R"("room_order": [)", R"("code_file": "objects/obj_player/step_1_0.gml")", R"("alpha": "as_is")",
+        R"("room_order": [)", R"("code_file": "objects/obj_player/step_1_0.kvs")", R"("alpha": "as_is")",
         R"("atlas": "fonts/fnt_main.png")", R"("file": "sounds/shot.wav")"})
     EXPECT_NE(manifest.find(expected), std::string::npos) << expected << "\n" << manifest;
 }

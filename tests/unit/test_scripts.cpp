@@ -199,6 +199,38 @@ TEST_F(Scripts, RecursionWithoutEndStopsWithAnError) {
   }
 }
 
+TEST_F(Scripts, RecursionTooDeepNamesOnlyTheOutermostAndInnermostScripts) {
+  AddScript("s_top", "s_deep()");
+  AddScript("s_deep", "global.n += 1; s_deep()");
+  CompileAllScripts();
+  EXPECT_VALUE("global.n = 0", Real(0));
+  const std::string error = RunError("s_top()");
+  const double depth = Value("return global.n").real;
+  ASSERT_GT(depth, 100);
+  std::vector<std::string> lines;
+  for (size_t start = 0, cr; (cr = error.find('\r', start)) != std::string::npos; start = cr + 1)
+    lines.push_back(error.substr(start, cr - start));
+  // 20 outer levels, the count of those left out, 20 inner levels, then
+  // the error itself on the lines that follow.
+  ASSERT_GT(lines.size(), 41u) << Visible(error);
+  EXPECT_EQ(lines[0], "In script s_top:");
+  for (size_t k = 1; k < 41; ++k)
+    if (k != 20) {
+      EXPECT_EQ(lines[k], "In script s_deep:") << k;
+    }
+  // s_top, every s_deep that counted, and the one whose first statement
+  // found the stack used up.
+  const int left = static_cast<int>(depth) + 2 - 40;
+  EXPECT_EQ(lines[20], "(\x85 " + std::to_string(left) + " more levels \x85)");
+  EXPECT_NE(lines[41].rfind("In script", 0), 0u);
+  EXPECT_TRUE(EndsWith(error, ": Recursion too deep."));
+  // Errors of another kind keep every script they unwound through.
+  AddScript("s_bad", "return s_bad2()");
+  AddScript("s_bad2", "return undefined_var");
+  CompileAllScripts();
+  EXPECT_TRUE(StartsWith(RunError("s_bad()"), "In script s_bad:\rIn script s_bad2:\r"));
+}
+
 TEST_F(Scripts, RecursionWithTallExpressionsAtTheDeepestLevels) {
   // Expressions are walked without looking at the stack: the deepest calls
   // that are let through must still have room for a tall one. A first run

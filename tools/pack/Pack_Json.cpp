@@ -314,7 +314,7 @@ void CProjectWriter::Code(json& j, const char* key, const std::string& code, con
     j[key] = AnsiToUtf8(code);
     return;
   }
-  std::string file = NewFile(folder, base, ".gml");
+  std::string file = NewFile(folder, base, ".kvs");
   Write(file, code);
   j[std::string(key) + "_file"] = file;
 }

@@ -441,7 +441,7 @@ void SaveProject(const Game& game, const fs::path& dir) {
 
   json init = json::array();
   for (size_t k = 0; k < game.libraryInitCode.size(); ++k) {
-    std::string file = "library_init/" + std::to_string(k) + ".gml";
+    std::string file = "library_init/" + std::to_string(k) + ".kvs";
     WriteFile(dir / file, game.libraryInitCode[k]);
     init.push_back(file);
   }

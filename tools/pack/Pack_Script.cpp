@@ -10,7 +10,7 @@ void LoadResource(Fields& f, CProjectReader& r, std::string& script) {
 }
 
 void SaveResource(json& j, const std::string& script, CProjectWriter& w, const std::string& base) {
-  std::string file = w.NewFile("scripts", base, ".gml");
+  std::string file = w.NewFile("scripts", base, ".kvs");
   w.Write(file, script);
   j["file"] = file;
 }
