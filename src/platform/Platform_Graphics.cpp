@@ -125,6 +125,7 @@ public:
       glDeleteTextures(3, texs);
       glDeleteBuffers(1, &vertexBuffer_);
       glDeleteBuffers(1, &indexBuffer_);
+      glDeleteBuffers(1, &mixedIndexBuffer_);
       glDeleteVertexArrays(1, &vertexArray_);
       glDeleteSamplers(4, samplers_);
       for (const Program& p : programs_) glDeleteProgram(p.id);
@@ -436,16 +437,62 @@ public:
   void Draw(Primitive kind, const GfxVertex* vertices, size_t count) override {
     Current();
     if (count == 0) return;
-    Flush();
-    Prepare();
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(GfxVertex)), vertices, GL_STREAM_DRAW);
-    glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(count));
-    ++drawCalls_;
+    if (!batching_) {
+      Flush();
+      Prepare();
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(GfxVertex)), vertices, GL_STREAM_DRAW);
+      glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(count));
+      ++drawCalls_;
+      return;
+    }
+    const BatchMode mode = ModeOf(kind);
+    if (mode != batchMode_ || batch_.size() + count > kBatchVertices) Flush();
+    batchMode_ = mode;
+    if (quadsOnly_) IndexTheQuads();
+    const auto base = static_cast<uint32_t>(batch_.size());
+    batch_.insert(batch_.end(), vertices, vertices + count);
+    // Strips and fans become lists of the same segments and triangles, in
+    // the same order and with the same vertex order as the GPU would take
+    // them, so that the pixels are those of drawing them one by one.
+    const auto n = static_cast<uint32_t>(count);
+    auto add = [&](std::initializer_list<uint32_t> list) {
+      for (uint32_t i : list) indices_.push_back(base + i);
+    };
+    switch (kind) {
+      case Primitive::Points:
+        for (uint32_t i = 0; i < n; ++i) add({i});
+        break;
+      case Primitive::Lines:
+        for (uint32_t i = 0; i + 1 < n; i += 2) add({i, i + 1});
+        break;
+      case Primitive::LineStrip:
+        for (uint32_t i = 0; i + 1 < n; ++i) add({i, i + 1});
+        break;
+      case Primitive::Triangles:
+        for (uint32_t i = 0; i + 2 < n; i += 3) add({i, i + 1, i + 2});
+        break;
+      case Primitive::TriangleStrip:
+        for (uint32_t i = 0; i + 2 < n; ++i) (i % 2 == 0) ? add({i, i + 1, i + 2}) : add({i + 1, i, i + 2});
+        break;
+      case Primitive::TriangleFan:
+        for (uint32_t i = 1; i + 1 < n; ++i) add({0, i, i + 1});
+        break;
+    }
   }
 
   void DrawQuads(const GfxVertex* vertices, size_t quadCount) override {
+    if (batchMode_ != BatchMode::Triangles || batch_.size() + quadCount * 4 > kBatchVertices) Flush();
+    batchMode_ = BatchMode::Triangles;
+    const auto base = static_cast<uint32_t>(batch_.size());
     batch_.insert(batch_.end(), vertices, vertices + quadCount * 4);
-    if (batch_.size() >= kBatchQuads * 4) Flush();
+    if (!quadsOnly_)
+      for (uint32_t q = 0; q < quadCount; ++q) AddQuadIndices(base + q * 4);
+    if (!batching_) Flush();
+  }
+
+  void SetBatching(bool on) override {
+    Flush();
+    batching_ = on;
   }
 
   void Clear(uint32_t argb) override {
@@ -461,15 +508,33 @@ public:
 
   void Flush() override {
     Current();
-    if (batch_.empty()) return;
-    const size_t quads = batch_.size() / 4;
+    if (batch_.empty()) {
+      indices_.clear();
+      quadsOnly_ = true;
+      return;
+    }
     Prepare();
-    EnsureIndices(quads);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(GfxVertex)), batch_.data(),
                  GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    if (quadsOnly_) {
+      // Quads alone use the fixed index list of quads.
+      const size_t quads = batch_.size() / 4;
+      EnsureIndices(quads);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    } else if (!indices_.empty()) {
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mixedIndexBuffer_);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
+                   indices_.data(), GL_STREAM_DRAW);
+      const GLenum mode = batchMode_ == BatchMode::Points ? GL_POINTS
+                          : batchMode_ == BatchMode::Lines ? GL_LINES
+                                                           : GL_TRIANGLES;
+      glDrawElements(mode, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    }
     ++drawCalls_;
     batch_.clear();
+    indices_.clear();
+    quadsOnly_ = true;
   }
 
   uint64_t DrawCalls() const override { return drawCalls_; }
@@ -535,7 +600,30 @@ public:
   int BackBufferHeight() const override { return backHeight_; }
 
 private:
-  static constexpr size_t kBatchQuads = 16384;
+  static constexpr size_t kBatchVertices = 65536;
+
+  // What one draw call of the batch draws.
+  enum class BatchMode { Triangles, Lines, Points };
+  static BatchMode ModeOf(Primitive kind) {
+    switch (kind) {
+      case Primitive::Points: return BatchMode::Points;
+      case Primitive::Lines:
+      case Primitive::LineStrip: return BatchMode::Lines;
+      default: return BatchMode::Triangles;
+    }
+  }
+
+  void AddQuadIndices(uint32_t b) {
+    // The fan (0, 1, 2), (0, 2, 3) of a quad, as the fixed index list has it.
+    for (uint32_t i : {b, b + 1, b + 2, b, b + 2, b + 3}) indices_.push_back(i);
+  }
+
+  // The batch holds quads alone so far and something else joins them: the
+  // quads get explicit indices.
+  void IndexTheQuads() {
+    quadsOnly_ = false;
+    for (uint32_t b = 0; b < batch_.size(); b += 4) AddQuadIndices(b);
+  }
 
   static int Watch(void* self, SDL_Event* e) {
     auto* d = static_cast<CGLDevice*>(self);
@@ -615,6 +703,7 @@ private:
     glBindVertexArray(vertexArray_);
     glGenBuffers(1, &vertexBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glGenBuffers(1, &mixedIndexBuffer_);
     glGenBuffers(1, &indexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     glEnableVertexAttribArray(0);
@@ -780,7 +869,14 @@ private:
   GfxRect viewport_{-1, -1, -1, -1};
   float transform_[16] = {};
   RenderState state_;
+  // The batch: vertices, and while it holds more than quads, the indices
+  // of what it draws.
   std::vector<GfxVertex> batch_;
+  std::vector<uint32_t> indices_;
+  BatchMode batchMode_ = BatchMode::Triangles;
+  bool quadsOnly_ = true;
+  bool batching_ = true;
+  GLuint mixedIndexBuffer_ = 0;
   uint64_t drawCalls_ = 0;
 };
 

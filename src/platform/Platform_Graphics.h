@@ -12,9 +12,10 @@
 // - The back buffer has the desktop's size and keeps its content between
 //   presents. A present copies a rectangle of it, scaled, into a rectangle
 //   of the window; the rest of the window keeps what it showed.
-// - Consecutive quads with the same texture, state, target, viewport and
-//   transform go to the GPU as one draw call; the picture is the same as
-//   drawing them one by one.
+// - Consecutive draws of the same class (triangles and quads, lines and
+//   line strips, points) with the same texture, state, target, viewport
+//   and transform go to the GPU as one draw call; the picture is the same
+//   as drawing them one by one.
 // - Colours are 0xAARRGGBB words, texels too.
 #pragma once
 
@@ -125,6 +126,9 @@ public:
   virtual void Clear(uint32_t argb) = 0;
   // Sends whatever is batched to the GPU.
   virtual void Flush() = 0;
+  // With batching off every draw goes to the GPU at once, as it comes (the
+  // reference that batched drawing must match pixel for pixel).
+  virtual void SetBatching(bool on) = 0;
   // Draw calls issued since the device was created.
   virtual uint64_t DrawCalls() const = 0;
 

@@ -93,3 +93,26 @@ TEST(Drawing, WithoutAnOpenGL33ContextTheGameDoesNotStart) {
   EXPECT_NE(r.err.find("Failed to initialize Direct3D."), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
 }
+
+TEST(Drawing, ShapesPrimitivesAndBlendModes) {
+  // Every shape family outlined and filled at three circle precisions, the
+  // colour forms, a path, a textured and a coloured primitive and the blend
+  // modes, drawn from a draw event.
+  Scratch s;
+  RunResult b = RunProgram(PackPath(), {(TestGamesDir() / "shapes").string(), "-o", "game.kvg"}, s.Path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  RunResult r = s.RunGame(s / "game.kvg", {"--steps", "1", "--fast", "--screenshot", "1:shot.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const CBitmap32 shot = LoadImage(s / "shot.png");
+  ASSERT_EQ(shot.Width(), 200);
+  const fs::path golden = fs::path(KORVANE_TEST_GAMES) / ".." / "golden" / "shapes_step1.png";
+  if (std::getenv("KORVANE_UPDATE_GOLDEN")) fs::copy_file(s / "shot.png", golden, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(shot, LoadImage(golden)) << "compare " << (s / "shot.png") << " with " << golden;
+  // The filled rectangle covers its corners' pixels up to, not including,
+  // the far corner; the outline passes through them.
+  EXPECT_EQ(shot.At(130, 4) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(shot.At(143, 15) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(shot.At(112, 4) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(shot.At(119, 10) & 0xFFFFFF, 0x404040u);
+}

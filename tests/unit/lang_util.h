@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/Graphics_Draw.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
@@ -158,6 +159,7 @@ protected:
     g_Score = g_Lives = g_Health = 0;
     for (RValue& slot : g_Arguments) slot = RValue();
     g_ArgumentsUsed = 0;
+    ResetDrawState();
   }
 
   // Appends a script; CompileScripts makes it callable.
