@@ -1,7 +1,7 @@
-// Sprite drawing through the engine's device against a plain OpenGL
-// program that draws the same quads with one batched call, both headless
-// on the same kind of context (SDL's offscreen driver). Prints quads per
-// second for both and the ratio.
+// Drawing through the engine against a plain OpenGL program that draws the
+// same triangles with one batched call a frame, both headless on the same
+// kind of context (SDL's offscreen driver): sprites, filled circles and
+// filled rectangles. Prints shapes per second for both and the ratio.
 //
 //   bench_draw [seconds per measurement]
 #include <SDL.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Texture.h"
 #include "resources/Resource_Textures.h"
 
@@ -78,6 +79,31 @@ double EngineQuadsPerSecond(int n, double seconds) {
     (void)GetPixel(0, 0);
   });
   FreeTexture(tex);
+  return fps * n;
+}
+
+// Filled circles (radius 6, 24 segments) or rectangles (12 x 8) in the
+// drawing colour, half transparent.
+enum class Shape { Circle, Rectangle };
+
+double EngineShapesPerSecond(Shape shape, int n, double seconds) {
+  const std::vector<Placement> places = Placements(n);
+  ResetDrawState();
+  DrawSetAlpha(0.5);
+  DrawSetColor(0x40C0FF);
+  const int32_t color = DrawGetColor();
+  const int32_t colors[4] = {color, color, color, color};
+  const double fps = Measure(seconds, [&] {
+    SetViewport(0, 0, kWidth, kHeight);
+    Device()->Clear(0xFF000000u);
+    for (const Placement& p : places) {
+      if (shape == Shape::Circle)
+        DrawEllipse(p.x - 6, p.y - 6, p.x + 6, p.y + 6, color, color, false);
+      else
+        DrawRectangle(p.x, p.y, p.x + 12, p.y + 8, colors, false);
+    }
+    (void)GetPixel(0, 0);
+  });
   return fps * n;
 }
 
@@ -191,6 +217,102 @@ double PlainQuadsPerSecond(int n, double seconds) {
   return fps * n;
 }
 
+// The same circles and rectangles as triangle lists in one draw call,
+// untextured, the vertices built every frame.
+constexpr const char* kFsColor = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+double PlainShapesPerSecond(Shape shape, int n, double seconds) {
+  SDL_Window* w = SDL_CreateWindow("plain", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_GLContext ctx = SDL_GL_CreateContext(w);
+  if (!ctx) {
+    std::fprintf(stderr, "no GL context: %s\n", SDL_GetError());
+    std::exit(1);
+  }
+  GLuint prog = glCreateProgram();
+  glAttachShader(prog, Shader(GL_VERTEX_SHADER, kVs));
+  glAttachShader(prog, Shader(GL_FRAGMENT_SHADER, kFsColor));
+  glLinkProgram(prog);
+  glUseProgram(prog);
+  glUniform2f(glGetUniformLocation(prog, "scale"), 2.0f / kWidth, 2.0f / kHeight);
+  GLuint fbTex, fb;
+  glGenTextures(1, &fbTex);
+  glBindTexture(GL_TEXTURE_2D, fbTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 768, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &fb);
+  glBindFramebuffer(GL_FRAMEBUFFER, fb);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fbTex, 0);
+  glViewport(0, 0, kWidth, kHeight);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  GLuint vao, vbo;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(1, &vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
+
+  const std::vector<Placement> places = Placements(n);
+  constexpr int kSegments = 24;
+  float cosTable[kSegments + 1], sinTable[kSegments + 1];
+  for (int k = 0; k <= kSegments; ++k) {
+    cosTable[k] = static_cast<float>(std::cos(2 * 3.14159265358979 * k / kSegments));
+    sinTable[k] = static_cast<float>(std::sin(2 * 3.14159265358979 * k / kSegments));
+  }
+  const uint32_t c = 0x80FFC040u;
+  // Each shape is a fan of vertices drawn through a fixed index list.
+  const int perShape = shape == Shape::Circle ? kSegments + 2 : 4;
+  GLuint ibo;
+  glGenBuffers(1, &ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  std::vector<uint32_t> idx;
+  for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i)
+    for (uint32_t k = 1; k + 1 < static_cast<uint32_t>(perShape); ++k)
+      for (uint32_t j : {0u, k, k + 1}) idx.push_back(i * static_cast<uint32_t>(perShape) + j);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+  std::vector<Vertex> verts(static_cast<size_t>(n) * static_cast<size_t>(perShape));
+  const double fps = Measure(seconds, [&] {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Vertex* v = verts.data();
+    for (const Placement& p : places) {
+      const float x = static_cast<float>(p.x) + 0.5f, y = static_cast<float>(p.y) + 0.5f;
+      if (shape == Shape::Circle) {
+        *v++ = {x, y, 0, c, 0, 0};
+        for (int k = 0; k <= kSegments; ++k) *v++ = {x + 6 * cosTable[k], y + 6 * sinTable[k], 0, c, 0, 0};
+      } else {
+        *v++ = {x, y, 0, c, 0, 0};
+        *v++ = {x + 12, y, 0, c, 0, 0};
+        *v++ = {x + 12, y + 8, 0, c, 0, 0};
+        *v++ = {x, y + 8, 0, c, 0, 0};
+      }
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
+    uint32_t px;
+    glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &px);
+  });
+  SDL_GL_DeleteContext(ctx);
+  SDL_DestroyWindow(w);
+  return fps * n;
+}
+
+void CoreProfile() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,14 +333,30 @@ int main(int argc, char** argv) {
     ApplyRenderState();
     for (int i = 0; i < 3; ++i) engine[i] = std::max(engine[i], EngineQuadsPerSecond(counts[i], seconds));
     ReleaseDevice();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    CoreProfile();
     for (int i = 0; i < 3; ++i) plain[i] = std::max(plain[i], PlainQuadsPerSecond(counts[i], seconds));
   }
   std::printf("%-8s %16s %16s %8s\n", "sprites", "engine quads/s", "plain GL quads/s", "ratio");
   for (int i = 0; i < 3; ++i)
     std::printf("%-8d %16.0f %16.0f %7.1f%%\n", counts[i], engine[i], plain[i], 100.0 * engine[i] / plain[i]);
+
+  // 10 000 filled circles and 10 000 filled rectangles a frame.
+  const Shape shapes[] = {Shape::Circle, Shape::Rectangle};
+  const char* names[] = {"circles", "rectangles"};
+  double shapeEngine[2] = {}, shapePlain[2] = {};
+  for (int round = 0; round < 3; ++round) {
+    if (!CreateDevice(kWidth, kHeight, false)) return 1;
+    for (int i = 0; i < 2; ++i)
+      shapeEngine[i] = std::max(shapeEngine[i], EngineShapesPerSecond(shapes[i], 10000, seconds));
+    ReleaseDevice();
+    CoreProfile();
+    for (int i = 0; i < 2; ++i)
+      shapePlain[i] = std::max(shapePlain[i], PlainShapesPerSecond(shapes[i], 10000, seconds));
+  }
+  std::printf("\n%-12s %16s %16s %8s\n", "10000 a frame", "engine shapes/s", "plain GL shapes/s", "ratio");
+  for (int i = 0; i < 2; ++i)
+    std::printf("%-12s %16.0f %16.0f %7.1f%%\n", names[i], shapeEngine[i], shapePlain[i],
+                100.0 * shapeEngine[i] / shapePlain[i]);
   SDL_Quit();
   return 0;
 }

@@ -9,8 +9,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <initializer_list>
 
 #include "platform/Platform_Graphics.h"
 
@@ -60,10 +61,39 @@ void DrawClear(int32_t color, double alpha);
 
 void DrawSetCirclePrecision(int32_t precision);
 
+// The vertices of one shape, kept in place: shapes are drawn by the
+// thousand a frame, and none has more than a rounded rectangle at the
+// highest precision.
+class CShapeVertices {
+public:
+  static constexpr size_t kCapacity = 72;
+  CShapeVertices() = default;
+  CShapeVertices(std::initializer_list<platform::GfxVertex> list) {
+    for (const platform::GfxVertex& v : list) push_back(v);
+  }
+  void push_back(const platform::GfxVertex& v) {
+    if (count_ < kCapacity) items_[count_++] = v;
+  }
+  void pop_back() { --count_; }
+  void reserve(size_t) {}
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  platform::GfxVertex& operator[](size_t i) { return items_[i]; }
+  const platform::GfxVertex& operator[](size_t i) const { return items_[i]; }
+  const platform::GfxVertex& back() const { return items_[count_ - 1]; }
+  const platform::GfxVertex* data() const { return items_.data(); }
+  const platform::GfxVertex* begin() const { return items_.data(); }
+  const platform::GfxVertex* end() const { return items_.data() + count_; }
+
+private:
+  std::array<platform::GfxVertex, kCapacity> items_;
+  size_t count_ = 0;
+};
+
 // A shape as the device draws it.
 struct RShape {
   platform::Primitive kind = platform::Primitive::Points;
-  std::vector<platform::GfxVertex> vertices;
+  CShapeVertices vertices;
 };
 
 // Shape geometry; colours are vertex colours.

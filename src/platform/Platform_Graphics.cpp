@@ -455,29 +455,48 @@ public:
     // the same order and with the same vertex order as the GPU would take
     // them, so that the pixels are those of drawing them one by one.
     const auto n = static_cast<uint32_t>(count);
-    auto add = [&](std::initializer_list<uint32_t> list) {
-      for (uint32_t i : list) indices_.push_back(base + i);
+    const size_t start = indices_.size();
+    indices_.resize(start + IndexCount(kind, n));
+    uint32_t* out = indices_.data() + start;
+    auto add = [&out, base](uint32_t a, uint32_t b, uint32_t c) {
+      out[0] = base + a;
+      out[1] = base + b;
+      out[2] = base + c;
+      out += 3;
     };
     switch (kind) {
       case Primitive::Points:
-        for (uint32_t i = 0; i < n; ++i) add({i});
+        for (uint32_t i = 0; i < n; ++i) *out++ = base + i;
         break;
       case Primitive::Lines:
-        for (uint32_t i = 0; i + 1 < n; i += 2) add({i, i + 1});
+        for (uint32_t i = 0; i + 1 < n; i += 2) *out++ = base + i, *out++ = base + i + 1;
         break;
       case Primitive::LineStrip:
-        for (uint32_t i = 0; i + 1 < n; ++i) add({i, i + 1});
+        for (uint32_t i = 0; i + 1 < n; ++i) *out++ = base + i, *out++ = base + i + 1;
         break;
       case Primitive::Triangles:
-        for (uint32_t i = 0; i + 2 < n; i += 3) add({i, i + 1, i + 2});
+        for (uint32_t i = 0; i + 2 < n; i += 3) add(i, i + 1, i + 2);
         break;
       case Primitive::TriangleStrip:
-        for (uint32_t i = 0; i + 2 < n; ++i) (i % 2 == 0) ? add({i, i + 1, i + 2}) : add({i + 1, i, i + 2});
+        for (uint32_t i = 0; i + 2 < n; ++i) (i % 2 == 0) ? add(i, i + 1, i + 2) : add(i + 1, i, i + 2);
         break;
       case Primitive::TriangleFan:
-        for (uint32_t i = 1; i + 1 < n; ++i) add({0, i, i + 1});
+        for (uint32_t i = 1; i + 1 < n; ++i) add(0, i, i + 1);
         break;
     }
+  }
+
+  // How many indices a primitive of n vertices takes as a list.
+  static size_t IndexCount(Primitive kind, uint32_t n) {
+    switch (kind) {
+      case Primitive::Points: return n;
+      case Primitive::Lines: return n / 2 * 2;
+      case Primitive::LineStrip: return n < 2 ? 0 : 2 * (n - 1);
+      case Primitive::Triangles: return n / 3 * 3;
+      case Primitive::TriangleStrip:
+      case Primitive::TriangleFan: return n < 3 ? 0 : 3 * (n - 2);
+    }
+    return 0;
   }
 
   void DrawQuads(const GfxVertex* vertices, size_t quadCount) override {
