@@ -76,6 +76,5 @@ void DrawRoom();
 // stays) and begins the next frame.
 void ScreenRedraw();
 
-// Registers the tile functions, screen_redraw, screen_refresh and
-// set_automatic_draw.
+// Registers the tile functions.
 void RegisterRoomDrawFunctions();
