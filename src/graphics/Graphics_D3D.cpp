@@ -200,6 +200,13 @@ void ApplyRenderState() {
 
 bool BeginFrame() { return g_Device != nullptr; }
 
+void SetSynchronization(bool synchronization) {
+  g_Synchronization = synchronization;
+  if (g_Device) g_Device->SetSwapInterval(g_Synchronization && g_PresentsWait);
+}
+
+bool Synchronization() { return g_Synchronization; }
+
 void SetPresentsWait(bool wait) {
   g_PresentsWait = wait;
   if (g_Device) g_Device->SetSwapInterval(g_Synchronization && wait);
@@ -362,7 +369,7 @@ bool PrepareDisplay() {
   WindowSetShowBorder(!g_Settings.noBorder);
   WindowSetShowIcons(!g_Settings.noCaptionButtons);
   WindowSetFullScreen(g_Settings.fullScreen);
-  if (g_Device) g_Device->SetCursorVisible(g_Settings.showCursor);
+  if (g_Device) g_Device->SetCursor(g_Settings.showCursor ? platform::CursorShape::Arrow : platform::CursorShape::None);
   ApplyRenderState();
   BeginFrame();
   return true;
@@ -419,7 +426,8 @@ int32_t DisplayGetFrequency() { return CurrentMode().frequency; }
 bool DisplaySetMode(int32_t width, int32_t height, int32_t frequency, int32_t depth) {
   if (!g_Device) return false;
   const bool ok = g_Device->SetDisplayMode({width, height, depth, frequency}, false);
-  if (ok) ResetDevice();
+  // Refused or not, the device starts afresh on the display as it is now.
+  ResetDevice();
   return ok;
 }
 

@@ -81,6 +81,9 @@ void SetTransitionWatcher(std::function<void(int32_t)> watcher);
 bool RePresent();
 // Blocks until the next vertical blank (an estimate from the refresh rate).
 void WaitVerticalBlank();
+// Whether every present waits for the vertical blank.
+void SetSynchronization(bool synchronization);
+bool Synchronization();
 // Presents never wait: transitions run at once and vertical-blank waits
 // return at once (fast headless runs).
 void SetPresentsWait(bool wait);
@@ -100,10 +103,10 @@ struct RTransitionStep {
 };
 RTransitionStep TransitionStep(int32_t kind, int32_t i);
 
-// Display modes (each resets the device after a change): the current
-// mode's width, height, colour depth and frequency; setting or testing a
-// mode, where arguments of 0 or less keep that part; going back to the
-// desktop's mode.
+// Display modes: the current mode's width, height, colour depth and
+// frequency; setting or testing a mode, where arguments of 0 or less keep
+// that part; going back to the desktop's mode. Setting and going back
+// reset the device, also when the mode was refused.
 int32_t DisplayGetWidth();
 int32_t DisplayGetHeight();
 int32_t DisplayGetColorDepth();

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "graphics/Graphics_D3D.h"
+#include "platform/Platform_UI.h"
+#include "run/Input_State.h"
+#include "runner/Runner_Global.h"
 #include "runner/Support_Number.h"
 
 RWindowState g_Window;
@@ -15,6 +19,15 @@ int32_t g_ViewCurrent = 0;
 namespace {
 
 int32_t Round(double v) { return RoundToInt32(v); }
+
+int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// Where a span of `size` starts when it is centred in `client` (halved with
+// truncation toward zero; a span larger than the client starts before it).
+int32_t CentredStart(int32_t client, int32_t size) { return static_cast<int32_t>((int64_t{client} - size) / 2); }
 
 bool g_Attached = false;
 
@@ -107,7 +120,7 @@ platform::GfxRect DrawingRectangle() {
   if (g_Window.regionScale == 0) return {0, 0, cw, ch};
   const double s = FitScale();
   const int32_t w = Round(g_Window.regionWidth * s), h = Round(g_Window.regionHeight * s);
-  return {(cw - w) / 2, (ch - h) / 2, w, h};
+  return {CentredStart(cw, w), CentredStart(ch, h), w, h};
 }
 
 void AttachGameWindow() {
@@ -154,13 +167,43 @@ void WindowSetStayOnTop(bool onTop) {
 
 void WindowSetCaption(const std::string& caption) {
   g_Window.caption = caption;
-  if (Device()) Device()->SetCaption(caption);
+  if (Device()) Device()->SetCaption(platform::AnsiToUtf8(caption));
 }
+
+namespace {
+
+// The window system's shape for a cursor code of the game.
+platform::CursorShape CursorShapeOf(int32_t cursor) {
+  using platform::CursorShape;
+  switch (cursor) {
+    case kCursorNone: return CursorShape::None;
+    case -3: return CursorShape::Cross;
+    case -4: return CursorShape::Beam;
+    case -6: return CursorShape::SizeNESW;
+    case -7:
+    case -15: return CursorShape::SizeNS;  // the size and the splitter cursors
+    case -8: return CursorShape::SizeNWSE;
+    case -9:
+    case -14: return CursorShape::SizeWE;
+    case -11: return CursorShape::Wait;
+    case -13:
+    case -18: return CursorShape::No;
+    case -17:
+    case -19: return CursorShape::WaitArrow;
+    case -21: return CursorShape::Hand;
+    case -22: return CursorShape::SizeAll;
+    default: return CursorShape::Arrow;
+  }
+}
+
+}  // namespace
 
 void WindowSetCursor(int32_t cursor) {
   g_Window.cursor = cursor;
-  // The no-cursor kind hides it; every other kind shows the arrow.
-  if (Device()) Device()->SetCursorVisible(cursor != -1);
+  // The splash and message windows show the cursor only while the window
+  // has one.
+  g_Settings.showCursor = cursor != kCursorNone;
+  if (Device()) Device()->SetCursor(CursorShapeOf(cursor));
 }
 
 void WindowSetColor(int32_t color) {
@@ -177,6 +220,9 @@ void WindowSetPosition(int32_t left, int32_t top) {
 
 void WindowSetSize(int32_t width, int32_t height) {
   RememberRectangle();
+  // A window has no negative size.
+  width = std::max(width, 0);
+  height = std::max(height, 0);
   g_Window.clientWidth = width;
   g_Window.clientHeight = height;
   if (g_Window.regionScale > 0) {
@@ -188,6 +234,8 @@ void WindowSetSize(int32_t width, int32_t height) {
 
 void WindowSetRectangle(int32_t left, int32_t top, int32_t width, int32_t height) {
   RememberRectangle();
+  width = std::max(width, 0);
+  height = std::max(height, 0);
   g_Window.clientLeft = left;
   g_Window.clientTop = top;
   g_Window.clientWidth = width;
@@ -202,7 +250,7 @@ void WindowSetRectangle(int32_t left, int32_t top, int32_t width, int32_t height
 void WindowCenter() {
   int32_t sw = 0, sh = 0;
   ScreenSize(sw, sh);
-  WindowSetPosition((sw - g_Window.clientWidth) / 2, (sh - g_Window.clientHeight) / 2);
+  WindowSetPosition(CentredStart(sw, g_Window.clientWidth), CentredStart(sh, g_Window.clientHeight));
 }
 
 void WindowDefault() {
@@ -213,7 +261,7 @@ void WindowDefault() {
   }
   int32_t sw = 0, sh = 0;
   ScreenSize(sw, sh);
-  WindowSetRectangle((sw - w) / 2, (sh - h) / 2, w, h);
+  WindowSetRectangle(CentredStart(sw, w), CentredStart(sh, h), w, h);
 }
 
 void SetRegionSize(int32_t width, int32_t height, bool adapt) {
@@ -238,8 +286,10 @@ void SetRegionScale(double scale, bool adapt) {
 
 void ResizeLimit(int32_t& outerWidth, int32_t& outerHeight) {
   if (g_Window.regionScale <= 0) return;
-  outerWidth = std::max(outerWidth, Round(g_Window.regionWidth * g_Window.regionScale) + g_Window.borderWidth);
-  outerHeight = std::max(outerHeight, Round(g_Window.regionHeight * g_Window.regionScale) + g_Window.borderHeight);
+  outerWidth = std::max(outerWidth, Clamp32(int64_t{Round(g_Window.regionWidth * g_Window.regionScale)} +
+                                            g_Window.borderWidth));
+  outerHeight = std::max(outerHeight, Clamp32(int64_t{Round(g_Window.regionHeight * g_Window.regionScale)} +
+                                              g_Window.borderHeight));
 }
 
 void WindowResized() {
@@ -254,10 +304,11 @@ void PaintWindow() {
   const platform::GfxRect r = DrawingRectangle();
   const auto c = static_cast<uint32_t>(g_Window.color);
   const uint32_t rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  const int64_t right = int64_t{r.x} + r.w, bottom = int64_t{r.y} + r.h;
   d->FillWindow({0, 0, r.x, client.h}, rgb);
-  d->FillWindow({r.x + r.w, 0, client.w - r.x - r.w, client.h}, rgb);
+  d->FillWindow({Clamp32(right), 0, Clamp32(client.w - right), client.h}, rgb);
   d->FillWindow({r.x, 0, r.w, r.y}, rgb);
-  d->FillWindow({r.x, r.y + r.h, r.w, client.h - r.y - r.h}, rgb);
+  d->FillWindow({r.x, Clamp32(bottom), r.w, Clamp32(client.h - bottom)}, rgb);
   RePresent();
 }
 
@@ -289,10 +340,10 @@ void WindowToRegion(int32_t windowX, int32_t windowY, int32_t& regionX, int32_t&
     regionX = regionY = 0;
     return;
   }
-  const int32_t ox = (cw - Round(g_Window.regionWidth * s)) / 2;
-  const int32_t oy = (ch - Round(g_Window.regionHeight * s)) / 2;
-  regionX = Round((windowX - ox) / s);
-  regionY = Round((windowY - oy) / s);
+  const int32_t ox = CentredStart(cw, Round(g_Window.regionWidth * s));
+  const int32_t oy = CentredStart(ch, Round(g_Window.regionHeight * s));
+  regionX = Round((static_cast<double>(windowX) - ox) / s);
+  regionY = Round((static_cast<double>(windowY) - oy) / s);
 }
 
 void RegionToWindow(int32_t regionX, int32_t regionY, int32_t& windowX, int32_t& windowY) {
@@ -303,8 +354,8 @@ void RegionToWindow(int32_t regionX, int32_t regionY, int32_t& windowX, int32_t&
     return;
   }
   const double s = FitScale();
-  windowX = cw / 2 + Round(regionX * s) - Round(g_Window.regionWidth * s) / 2;
-  windowY = ch / 2 + Round(regionY * s) - Round(g_Window.regionHeight * s) / 2;
+  windowX = Clamp32(int64_t{cw / 2} + Round(regionX * s) - Round(g_Window.regionWidth * s) / 2);
+  windowY = Clamp32(int64_t{ch / 2} + Round(regionY * s) - Round(g_Window.regionHeight * s) / 2);
 }
 
 void RoomToPort(int32_t entry, double x, double y, int32_t& portX, int32_t& portY) {
@@ -383,27 +434,69 @@ bool MapWindowToRoom(int32_t windowX, int32_t windowY, double& roomX, double& ro
   return true;
 }
 
-void PlaceMouseAtRoom(int32_t entry, double x, double y) {
-  int32_t px = 0, py = 0;
-  if (entry < 0) {
-    entry = -1;
-    for (int32_t i = 0; i < kPortMappings; ++i)
-      if (g_PortMappings[static_cast<size_t>(i)].used) {
-        entry = i;
-        break;
-      }
-    if (entry < 0) {
-      px = Round(x);
-      py = Round(y);
-    }
+platform::GfxRect WindowClientRect() {
+  if (Device() && g_Attached) return Device()->ClientRect();
+  return {g_Window.clientLeft, g_Window.clientTop, ClientW(), ClientH()};
+}
+
+void WindowMousePosition(int32_t& x, int32_t& y) {
+  x = g_Input.windowX;
+  y = g_Input.windowY;
+}
+
+void WindowMouseSet(int32_t x, int32_t y) {
+  if (Device()) Device()->WarpMouse(x, y);
+  // The position is the mouse's at once, as the system's would be, without
+  // waiting for the window system to report the move.
+  g_Input.MouseMove(x, y);
+}
+
+void DisplayMousePosition(int32_t& x, int32_t& y) {
+  int dx = 0, dy = 0;
+  if (Device() && Device()->DesktopMousePosition(dx, dy)) {
+    x = dx;
+    y = dy;
+    return;
   }
-  if (entry >= 0) {
-    if (entry >= kPortMappings) return;
-    const RPortMapping& e = g_PortMappings[static_cast<size_t>(entry)];
-    if (!e.used || e.viewWidth == 0 || e.viewHeight == 0) return;
-    RoomToPort(entry, x, y, px, py);
-  }
+  const platform::GfxRect r = WindowClientRect();
+  x = Clamp32(int64_t{r.x} + g_Input.windowX);
+  y = Clamp32(int64_t{r.y} + g_Input.windowY);
+}
+
+void DisplayMouseSet(int32_t x, int32_t y) {
+  const platform::GfxRect r = WindowClientRect();
+  WindowMouseSet(Clamp32(int64_t{x} - r.x), Clamp32(int64_t{y} - r.y));
+}
+
+void ViewMousePosition(int32_t entry, int32_t& roomX, int32_t& roomY) {
+  WindowToRoomThrough(entry, g_Input.windowX, g_Input.windowY, roomX, roomY);
+}
+
+namespace {
+
+void PlaceMouseAtRegion(int32_t regionX, int32_t regionY) {
   int32_t wx = 0, wy = 0;
-  RegionToWindow(px, py, wx, wy);
-  if (Device()) Device()->WarpMouse(wx, wy);
+  RegionToWindow(regionX, regionY, wx, wy);
+  WindowMouseSet(wx, wy);
+}
+
+}  // namespace
+
+void PlaceMouseAtViewRoom(int32_t entry, double x, double y) {
+  if (entry < 0 || entry >= kPortMappings) return;
+  const RPortMapping& e = g_PortMappings[static_cast<size_t>(entry)];
+  if (!e.used || e.viewWidth == 0 || e.viewHeight == 0) return;
+  int32_t px = 0, py = 0;
+  RoomToPort(entry, x, y, px, py);
+  PlaceMouseAtRegion(px, py);
+}
+
+void PlaceMouseAtRoom(double x, double y) {
+  for (int32_t i = 0; i < kPortMappings; ++i)
+    if (g_PortMappings[static_cast<size_t>(i)].used) {
+      PlaceMouseAtViewRoom(i, x, y);
+      return;
+    }
+  // Without views the room is the region.
+  PlaceMouseAtRegion(Round(x), Round(y));
 }

@@ -13,6 +13,10 @@
 
 #include "platform/Platform_Graphics.h"
 
+// The cursor code of no cursor; 0 is the default arrow, the other negative
+// codes are the shapes of the cursor constants.
+constexpr int32_t kCursorNone = -1;
+
 struct RWindowState {
   bool showBorder = true;
   bool showIcons = true;
@@ -31,7 +35,7 @@ struct RWindowState {
   int32_t borderHeight = 32;
   bool updating = false;
   int32_t color = 0;        // the colour around the drawing rectangle (BGR)
-  int32_t cursor = 0;       // the cursor kind set by the game
+  int32_t cursor = 0;       // the game's cursor code (kCursorNone, 0 the arrow, ...)
   std::string caption;
 };
 extern RWindowState g_Window;
@@ -63,7 +67,10 @@ void WindowSetShowBorder(bool show);
 void WindowSetShowIcons(bool show);
 void WindowSetStayOnTop(bool onTop);
 void WindowSetSizeable(bool sizeable);
+// The caption (Windows-1252 text).
 void WindowSetCaption(const std::string& caption);
+// The cursor over the window, by the game's cursor code; also whether the
+// splash and message windows show the cursor (all but kCursorNone do).
 void WindowSetCursor(int32_t cursor);
 void WindowSetColor(int32_t color);
 void WindowSetPosition(int32_t left, int32_t top);
@@ -71,6 +78,9 @@ void WindowSetSize(int32_t width, int32_t height);
 void WindowSetRectangle(int32_t left, int32_t top, int32_t width, int32_t height);
 void WindowCenter();
 void WindowDefault();
+// The client area's position on the screen and its size, as the window
+// system has it (full screen: the screen).
+platform::GfxRect WindowClientRect();
 void SetRegionSize(int32_t width, int32_t height, bool adapt);
 void SetRegionScale(double scale, bool adapt);
 // The smallest outer size a user resize may give (the resize limit).
@@ -95,9 +105,24 @@ void WindowToRoomThrough(int32_t entry, int32_t windowX, int32_t windowY, int32_
 // Always true: a position outside every view is mapped through the
 // lowest-numbered view in use.
 bool MapWindowToRoom(int32_t windowX, int32_t windowY, double& roomX, double& roomY);
-// Places the mouse at a room point of entry `entry`, or of the first view
-// in use when entry is negative.
-void PlaceMouseAtRoom(int32_t entry, double x, double y);
+
+// The mouse: in window pixels, as the input messages left it; on the
+// screen (the client area's position added, unless the window system
+// knows better). Setting moves the system mouse and takes the new
+// position at once.
+void WindowMousePosition(int32_t& x, int32_t& y);
+void WindowMouseSet(int32_t x, int32_t y);
+void DisplayMousePosition(int32_t& x, int32_t& y);
+void DisplayMouseSet(int32_t x, int32_t y);
+// The room position of the mouse through mapping entry `entry` (the region
+// position when the entry is not in use or its port has no size).
+void ViewMousePosition(int32_t entry, int32_t& roomX, int32_t& roomY);
+// Places the mouse at a room point as seen through entry `entry`; nothing
+// when the entry is not in use or its view has no size.
+void PlaceMouseAtViewRoom(int32_t entry, double x, double y);
+// Places the mouse at a room point through the first entry in use, or at
+// that region point when no entry is in use.
+void PlaceMouseAtRoom(double x, double y);
 
 // The view being drawn (view_current); 0 outside the drawing of a view.
 extern int32_t g_ViewCurrent;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
 #include "resources/Background_Main.h"
 #include "resources/Object_Main.h"
@@ -207,7 +208,7 @@ void DrawRoom() {
   SortByDepth(*room);
   if (g_Painter) {
     if (room->viewsEnabled) {
-      g_Painter->ClearViewport(g_Settings.windowColor);
+      g_Painter->ClearViewport(g_Window.color);
       int32_t regionWidth = 0, regionHeight = 0, screenWidth = 0, screenHeight = 0;
       g_Painter->ScreenSize(screenWidth, screenHeight);
       RegionForRoom(*room, screenWidth, screenHeight, regionWidth, regionHeight);
@@ -238,4 +239,11 @@ void DrawRoom() {
     g_Painter->SetWindowCaption(RoomCaption(*room));
   }
   g_ViewCurrent = 0;
+}
+
+void ScreenRedraw() {
+  DrawRoom();
+  // The transition is not reset here: each redraw plays it again.
+  PresentFrame(g_TransitionKind);
+  BeginFrame();
 }

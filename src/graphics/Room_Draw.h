@@ -72,7 +72,9 @@ std::string RoomCaption(const CRoom& room);
 void RegionForRoom(const CRoom& room, int32_t screenWidth, int32_t screenHeight, int32_t& width, int32_t& height);
 // Draws the current room into the back buffer.
 void DrawRoom();
+// Draws the room, presents it with the current transition kind (which
+// stays) and begins the next frame.
+void ScreenRedraw();
 
-// Registers the tile functions, screen_redraw, screen_refresh and
-// set_automatic_draw.
+// Registers the tile functions.
 void RegisterRoomDrawFunctions();

@@ -1,16 +1,13 @@
-// The tile functions of the language, on the tiles of the current room,
-// and the functions that draw the room on request.
+// The tile functions of the language, on the tiles of the current room.
 #include <cmath>
 #include <string>
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
-#include "graphics/Graphics_D3D.h"
 #include "graphics/Room_Draw.h"
 #include "resources/Background_Main.h"
 #include "resources/Room_Main.h"
 #include "run/Run_Global.h"
-#include "run/Run_Main.h"
 #include "runner/Support_Number.h"
 
 namespace {
@@ -192,15 +189,6 @@ void F_TileLayerDepth(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
   ForLayer(args[0].real, [&](CTile& t) { t.depth = args[1].real; });
 }
 
-void F_ScreenRedraw(CInstance*, CInstance*, int32_t, RValue&, RValue*) {
-  DrawRoom();
-  // The transition is not reset here: each redraw plays it again.
-  PresentFrame(g_TransitionKind);
-  BeginFrame();
-}
-void F_ScreenRefresh(CInstance*, CInstance*, int32_t, RValue&, RValue*) { RePresent(); }
-void F_SetAutomaticDraw(CInstance*, CInstance*, int32_t, RValue&, RValue* args) { g_AutomaticDraw = Flag(args, 0); }
-
 }  // namespace
 
 void RegisterRoomDrawFunctions() {
@@ -237,7 +225,4 @@ void RegisterRoomDrawFunctions() {
   RegisterFunction("tile_layer_find", F_TileLayerFind, 3);
   RegisterFunction("tile_layer_delete_at", F_TileLayerDeleteAt, 3);
   RegisterFunction("tile_layer_depth", F_TileLayerDepth, 2);
-  RegisterFunction("screen_redraw", F_ScreenRedraw, 0);
-  RegisterFunction("screen_refresh", F_ScreenRefresh, 0);
-  RegisterFunction("set_automatic_draw", F_SetAutomaticDraw, 1);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -132,11 +133,14 @@ public:
       SDL_GL_DeleteContext(context_);
     }
     if (window_) SDL_DestroyWindow(window_);
+    for (SDL_Cursor* c : cursors_)
+      if (c) SDL_FreeCursor(c);
     if (modeChanged_) RestoreDisplayMode();
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   DeviceFailure Open(bool headless, int width, int height) {
+    headless_ = headless;
     if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Interrupts are the runner's to handle (platform::CatchInterrupts).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -181,8 +185,10 @@ public:
       SDL_SetWindowFullscreen(window_, 0);
       SDL_SetWindowBordered(window_, style.border ? SDL_TRUE : SDL_FALSE);
       SDL_SetWindowResizable(window_, style.border && style.sizeable ? SDL_TRUE : SDL_FALSE);
-      SDL_SetWindowSize(window_, std::max(1, client.w), std::max(1, client.h));
-      SDL_SetWindowPosition(window_, client.x, client.y);
+      int maxW = 0, maxH = 0;
+      LargestClientSize(maxW, maxH);
+      SDL_SetWindowSize(window_, std::clamp(client.w, 1, maxW), std::clamp(client.h, 1, maxH));
+      SDL_SetWindowPosition(window_, ClampCoordinate(client.x), ClampCoordinate(client.y));
     }
     SDL_SetWindowAlwaysOnTop(window_, style.stayOnTop ? SDL_TRUE : SDL_FALSE);
     fullScreen_ = style.fullScreen;
@@ -212,10 +218,37 @@ public:
   }
 
   void SetCaption(const std::string& utf8) override { SDL_SetWindowTitle(window_, utf8.c_str()); }
-  void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
-  void WarpMouse(int x, int y) override { SDL_WarpMouseInWindow(window_, x, y); }
+
+  void SetCursor(CursorShape shape) override {
+    if (shape == CursorShape::None) {
+      SDL_ShowCursor(SDL_DISABLE);
+      return;
+    }
+    const auto index = static_cast<size_t>(shape);
+    SDL_Cursor* cursor = nullptr;
+    if (index < std::size(cursors_)) {
+      if (!cursors_[index]) cursors_[index] = SDL_CreateSystemCursor(SystemCursor(shape));
+      cursor = cursors_[index];
+    }
+    // A shape the window system lacks shows its default cursor.
+    SDL_SetCursor(cursor ? cursor : SDL_GetDefaultCursor());
+    SDL_ShowCursor(SDL_ENABLE);
+  }
+
+  void WarpMouse(int x, int y) override {
+    if (headless_) return;
+    SDL_WarpMouseInWindow(window_, ClampCoordinate(x), ClampCoordinate(y));
+  }
+
+  bool DesktopMousePosition(int& x, int& y) const override {
+    if (headless_) return false;
+    SDL_GetGlobalMouseState(&x, &y);
+    return true;
+  }
   void SetMinimumClientSize(int width, int height) override {
-    SDL_SetWindowMinimumSize(window_, std::max(1, width), std::max(1, height));
+    int maxW = 0, maxH = 0;
+    LargestClientSize(maxW, maxH);
+    SDL_SetWindowMinimumSize(window_, std::clamp(width, 1, maxW), std::clamp(height, 1, maxH));
   }
   bool HasFocus() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
@@ -619,6 +652,7 @@ public:
   int BackBufferHeight() const override { return backHeight_; }
 
 private:
+<<<<<<< HEAD
   static constexpr size_t kBatchVertices = 65536;
 
   // What one draw call of the batch draws.
@@ -642,6 +676,44 @@ private:
   void IndexTheQuads() {
     quadsOnly_ = false;
     for (uint32_t b = 0; b < batch_.size(); b += 4) AddQuadIndices(b);
+=======
+  static constexpr size_t kBatchQuads = 16384;
+  // The farthest position the window is given: beyond it window systems
+  // refuse the request or wrap it around.
+  static constexpr int kMaxCoordinate = 32000;
+
+  // A window is never larger than the screen it is on, as on the desktop
+  // the games were made for.
+  void LargestClientSize(int& width, int& height) const {
+    SDL_DisplayMode desktop;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (SDL_GetDesktopDisplayMode(display, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+      width = desktop.w;
+      height = desktop.h;
+    } else {
+      width = std::max(1, backWidth_);
+      height = std::max(1, backHeight_);
+    }
+  }
+
+  static int ClampCoordinate(int v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); }
+
+  static SDL_SystemCursor SystemCursor(CursorShape shape) {
+    switch (shape) {
+      case CursorShape::Cross: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+      case CursorShape::Beam: return SDL_SYSTEM_CURSOR_IBEAM;
+      case CursorShape::SizeNESW: return SDL_SYSTEM_CURSOR_SIZENESW;
+      case CursorShape::SizeNS: return SDL_SYSTEM_CURSOR_SIZENS;
+      case CursorShape::SizeNWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
+      case CursorShape::SizeWE: return SDL_SYSTEM_CURSOR_SIZEWE;
+      case CursorShape::Wait: return SDL_SYSTEM_CURSOR_WAIT;
+      case CursorShape::WaitArrow: return SDL_SYSTEM_CURSOR_WAITARROW;
+      case CursorShape::No: return SDL_SYSTEM_CURSOR_NO;
+      case CursorShape::Hand: return SDL_SYSTEM_CURSOR_HAND;
+      case CursorShape::SizeAll: return SDL_SYSTEM_CURSOR_SIZEALL;
+      default: return SDL_SYSTEM_CURSOR_ARROW;
+    }
+>>>>>>> window-functions
   }
 
   static int Watch(void* self, SDL_Event* e) {
@@ -856,7 +928,10 @@ private:
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
+  bool headless_ = false;
   bool videoStarted_ = false;
+  // The system cursors made so far, by shape.
+  SDL_Cursor* cursors_[static_cast<size_t>(CursorShape::SizeAll) + 1] = {};
   bool fullScreen_ = false;
   bool modeChanged_ = false;
   WindowNews news_;

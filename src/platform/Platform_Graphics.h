@@ -67,6 +67,24 @@ struct WindowStyle {
   bool stayOnTop = false;
 };
 
+// The mouse cursor shapes of the window system; the engine maps the
+// game's cursor codes onto them.
+enum class CursorShape {
+  None,
+  Arrow,
+  Cross,
+  Beam,
+  SizeNESW,
+  SizeNS,
+  SizeNWSE,
+  SizeWE,
+  Wait,
+  WaitArrow,  // the arrow with a busy sign
+  No,
+  Hand,
+  SizeAll,
+};
+
 // Window-system news the engine reacts to, gathered since the last call.
 struct WindowNews {
   bool resized = false;
@@ -77,7 +95,8 @@ class IGraphicsDevice {
 public:
   virtual ~IGraphicsDevice() = default;
 
-  // The game window. Client rectangles are in screen pixels.
+  // The game window. Client rectangles are in screen pixels; sizes and
+  // positions beyond what the window system can show are cut to it.
   virtual void ApplyWindowStyle(const WindowStyle& style, const GfxRect& client) = 0;
   // The client area's screen position and size.
   virtual GfxRect ClientRect() const = 0;
@@ -85,9 +104,16 @@ public:
   virtual void BorderSize(int& width, int& height) const = 0;
   virtual void ShowWindow(bool visible) = 0;
   virtual void SetCaption(const std::string& utf8) = 0;
-  virtual void SetCursorVisible(bool visible) = 0;
-  // Moves the mouse to a point of the client area.
+  // The cursor over the game window; None hides it.
+  virtual void SetCursor(CursorShape shape) = 0;
+  // Moves the system mouse to a point relative to the client area (which
+  // may lie outside it). Headless there is no system mouse: nothing moves,
+  // and the engine keeps the position itself.
   virtual void WarpMouse(int x, int y) = 0;
+  // The system mouse on the desktop, wherever it is. False when the window
+  // system cannot tell, as headless, where the only mouse is the one the
+  // engine keeps from the input messages.
+  virtual bool DesktopMousePosition(int& x, int& y) const = 0;
   // The smallest client size the user may resize the window to.
   virtual void SetMinimumClientSize(int width, int height) = 0;
   virtual bool HasFocus() const = 0;

@@ -215,6 +215,7 @@ void GameStart() {
   g_CursorSprite = -1;
   g_CursorCounter = 0;
   g_TransitionKind = 0;
+  WindowSetCursor(g_Settings.showCursor ? 0 : kCursorNone);
   random_gen::SeedFromClock();
   RunLibraryInitCode();
   g_RuntimeRooms.clear();

@@ -8,6 +8,7 @@
 #include "functions/Function_String.h"
 #include "graphics/Function_Draw.h"
 #include "graphics/Function_Graphics.h"
+#include "graphics/Function_Window.h"
 #include "graphics/Room_Draw.h"
 #include "motion/Motion_Main.h"
 #include "run/Event_Main.h"
@@ -33,6 +34,7 @@ void RegisterBuiltins() {
   RegisterMotionFunctions();
   RegisterInputFunctions();
   RegisterGraphicsFunctions();
+  RegisterWindowFunctions();
   RegisterDrawFunctions();
   RegisterSoundFunctions();
   RegisterCDFunctions();

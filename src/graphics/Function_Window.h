@@ -1,0 +1,4 @@
+// The display, window, mouse and screen functions of the language.
+#pragma once
+
+void RegisterWindowFunctions();
