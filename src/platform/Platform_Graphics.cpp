@@ -652,7 +652,6 @@ public:
   int BackBufferHeight() const override { return backHeight_; }
 
 private:
-<<<<<<< HEAD
   static constexpr size_t kBatchVertices = 65536;
 
   // What one draw call of the batch draws.
@@ -676,8 +675,8 @@ private:
   void IndexTheQuads() {
     quadsOnly_ = false;
     for (uint32_t b = 0; b < batch_.size(); b += 4) AddQuadIndices(b);
-=======
-  static constexpr size_t kBatchQuads = 16384;
+  }
+
   // The farthest position the window is given: beyond it window systems
   // refuse the request or wrap it around.
   static constexpr int kMaxCoordinate = 32000;
@@ -713,7 +712,6 @@ private:
       case CursorShape::SizeAll: return SDL_SYSTEM_CURSOR_SIZEALL;
       default: return SDL_SYSTEM_CURSOR_ARROW;
     }
->>>>>>> window-functions
   }
 
   static int Watch(void* self, SDL_Event* e) {
