@@ -143,82 +143,6 @@ GLuint Shader(GLenum kind, const char* src) {
   return s;
 }
 
-double PlainQuadsPerSecond(int n, double seconds) {
-  SDL_Window* w = SDL_CreateWindow("plain", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  SDL_GLContext ctx = SDL_GL_CreateContext(w);
-  if (!ctx) {
-    std::fprintf(stderr, "no GL context: %s\n", SDL_GetError());
-    std::exit(1);
-  }
-  GLuint prog = glCreateProgram();
-  glAttachShader(prog, Shader(GL_VERTEX_SHADER, kVs));
-  glAttachShader(prog, Shader(GL_FRAGMENT_SHADER, kFs));
-  glLinkProgram(prog);
-  glUseProgram(prog);
-  glUniform2f(glGetUniformLocation(prog, "scale"), 2.0f / kWidth, 2.0f / kHeight);
-  // The same off-screen target as the engine's back buffer.
-  GLuint fbTex, fb;
-  glGenTextures(1, &fbTex);
-  glBindTexture(GL_TEXTURE_2D, fbTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 768, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-  glGenFramebuffers(1, &fb);
-  glBindFramebuffer(GL_FRAMEBUFFER, fb);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fbTex, 0);
-  glViewport(0, 0, kWidth, kHeight);
-  GLuint tex;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  const CBitmap32 image = SpriteImage();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSprite, kSprite, 0, GL_BGRA, GL_UNSIGNED_BYTE, image.Pixels());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  GLuint vao, vbo, ibo;
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
-  glGenBuffers(1, &vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glGenBuffers(1, &ibo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-  std::vector<uint32_t> idx;
-  for (uint32_t q = 0; q < static_cast<uint32_t>(n); ++q)
-    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + k);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
-
-  const std::vector<Placement> places = Placements(n);
-  std::vector<Vertex> verts(static_cast<size_t>(n) * 4);
-  const double fps = Measure(seconds, [&] {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    // The vertices are built every frame, as a game's moving sprites need.
-    for (size_t i = 0; i < places.size(); ++i) {
-      const float x = static_cast<float>(places[i].x - 8.5), y = static_cast<float>(places[i].y - 8.5);
-      Vertex* v = &verts[i * 4];
-      v[0] = {x, y, 0, 0xFFFFFFFFu, 0, 0};
-      v[1] = {x + kSprite, y, 0, 0xFFFFFFFFu, 1, 0};
-      v[2] = {x + kSprite, y + kSprite, 0, 0xFFFFFFFFu, 1, 1};
-      v[3] = {x, y + kSprite, 0, 0xFFFFFFFFu, 0, 1};
-    }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
-                 GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_INT, nullptr);
-    uint32_t px;
-    glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &px);
-  });
-  SDL_GL_DeleteContext(ctx);
-  SDL_DestroyWindow(w);
-  return fps * n;
-}
-
-// The same circles and rectangles as triangle lists in one draw call,
-// untextured, the vertices built every frame.
 constexpr const char* kFsColor = R"(#version 330 core
 in vec4 vColor;
 in vec2 vUv;
@@ -226,84 +150,146 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-double PlainShapesPerSecond(Shape shape, int n, double seconds) {
-  SDL_Window* w = SDL_CreateWindow("plain", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  SDL_GLContext ctx = SDL_GL_CreateContext(w);
-  if (!ctx) {
-    std::fprintf(stderr, "no GL context: %s\n", SDL_GetError());
-    std::exit(1);
+// The plain program's context: a hidden window with its own context, the
+// same off-screen target as the engine's back buffer, one program, normal
+// blending, and one vertex buffer drawn through a fixed index list.
+class PlainGL {
+public:
+  explicit PlainGL(const char* fragmentShader) {
+    window_ = SDL_CreateWindow("plain", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+      std::fprintf(stderr, "no GL context: %s\n", SDL_GetError());
+      std::exit(1);
+    }
+    GLuint prog = glCreateProgram();
+    glAttachShader(prog, Shader(GL_VERTEX_SHADER, kVs));
+    glAttachShader(prog, Shader(GL_FRAGMENT_SHADER, fragmentShader));
+    glLinkProgram(prog);
+    glUseProgram(prog);
+    glUniform2f(glGetUniformLocation(prog, "scale"), 2.0f / kWidth, 2.0f / kHeight);
+    GLuint fbTex, fb;
+    glGenTextures(1, &fbTex);
+    glBindTexture(GL_TEXTURE_2D, fbTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 768, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fbTex, 0);
+    glViewport(0, 0, kWidth, kHeight);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    GLuint vao, vbo, ibo;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glGenBuffers(1, &ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
   }
-  GLuint prog = glCreateProgram();
-  glAttachShader(prog, Shader(GL_VERTEX_SHADER, kVs));
-  glAttachShader(prog, Shader(GL_FRAGMENT_SHADER, kFsColor));
-  glLinkProgram(prog);
-  glUseProgram(prog);
-  glUniform2f(glGetUniformLocation(prog, "scale"), 2.0f / kWidth, 2.0f / kHeight);
-  GLuint fbTex, fb;
-  glGenTextures(1, &fbTex);
-  glBindTexture(GL_TEXTURE_2D, fbTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 768, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-  glGenFramebuffers(1, &fb);
-  glBindFramebuffer(GL_FRAMEBUFFER, fb);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fbTex, 0);
-  glViewport(0, 0, kWidth, kHeight);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  GLuint vao, vbo;
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
-  glGenBuffers(1, &vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
+  ~PlainGL() {
+    SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+  }
+  PlainGL(const PlainGL&) = delete;
+  PlainGL& operator=(const PlainGL&) = delete;
 
+  // Index lists of `count` fans of `perShape` vertices each.
+  void FanIndices(int count, int perShape) {
+    indices_.clear();
+    for (uint32_t i = 0; i < static_cast<uint32_t>(count); ++i)
+      for (uint32_t k = 1; k + 1 < static_cast<uint32_t>(perShape); ++k)
+        for (uint32_t j : {0u, k, k + 1}) indices_.push_back(i * static_cast<uint32_t>(perShape) + j);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * 4), indices_.data(),
+                 GL_STATIC_DRAW);
+  }
+  // A texture of the image, point sampled.
+  static void Texture(const CBitmap32& image) {
+    GLuint tex;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width(), image.Height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 image.Pixels());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+  // One frame: clear, the vertices `build` writes, one draw call, and a
+  // pixel read that waits for the frame to be drawn.
+  template <class Build>
+  void Frame(std::vector<Vertex>& verts, Build build) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    build(verts.data());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
+    uint32_t px;
+    glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &px);
+  }
+
+private:
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  std::vector<uint32_t> indices_;
+};
+
+double PlainQuadsPerSecond(int n, double seconds) {
+  PlainGL gl(kFs);
+  PlainGL::Texture(SpriteImage());
+  gl.FanIndices(n, 4);
   const std::vector<Placement> places = Placements(n);
+  std::vector<Vertex> verts(static_cast<size_t>(n) * 4);
+  const double fps = Measure(seconds, [&] {
+    // The vertices are built every frame, as a game's moving sprites need.
+    gl.Frame(verts, [&](Vertex* v) {
+      for (const Placement& p : places) {
+        const float x = static_cast<float>(p.x - 8.5), y = static_cast<float>(p.y - 8.5);
+        *v++ = {x, y, 0, 0xFFFFFFFFu, 0, 0};
+        *v++ = {x + kSprite, y, 0, 0xFFFFFFFFu, 1, 0};
+        *v++ = {x + kSprite, y + kSprite, 0, 0xFFFFFFFFu, 1, 1};
+        *v++ = {x, y + kSprite, 0, 0xFFFFFFFFu, 0, 1};
+      }
+    });
+  });
+  return fps * n;
+}
+
+// The same circles and rectangles as fans, untextured, the vertices built
+// every frame.
+double PlainShapesPerSecond(Shape shape, int n, double seconds) {
+  PlainGL gl(kFsColor);
   constexpr int kSegments = 24;
   float cosTable[kSegments + 1], sinTable[kSegments + 1];
   for (int k = 0; k <= kSegments; ++k) {
     cosTable[k] = static_cast<float>(std::cos(2 * 3.14159265358979 * k / kSegments));
     sinTable[k] = static_cast<float>(std::sin(2 * 3.14159265358979 * k / kSegments));
   }
-  const uint32_t c = 0x80FFC040u;
-  // Each shape is a fan of vertices drawn through a fixed index list.
   const int perShape = shape == Shape::Circle ? kSegments + 2 : 4;
-  GLuint ibo;
-  glGenBuffers(1, &ibo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-  std::vector<uint32_t> idx;
-  for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i)
-    for (uint32_t k = 1; k + 1 < static_cast<uint32_t>(perShape); ++k)
-      for (uint32_t j : {0u, k, k + 1}) idx.push_back(i * static_cast<uint32_t>(perShape) + j);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+  gl.FanIndices(n, perShape);
+  const std::vector<Placement> places = Placements(n);
+  const uint32_t c = 0x80FFC040u;
   std::vector<Vertex> verts(static_cast<size_t>(n) * static_cast<size_t>(perShape));
   const double fps = Measure(seconds, [&] {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    Vertex* v = verts.data();
-    for (const Placement& p : places) {
-      const float x = static_cast<float>(p.x) + 0.5f, y = static_cast<float>(p.y) + 0.5f;
-      if (shape == Shape::Circle) {
-        *v++ = {x, y, 0, c, 0, 0};
-        for (int k = 0; k <= kSegments; ++k) *v++ = {x + 6 * cosTable[k], y + 6 * sinTable[k], 0, c, 0, 0};
-      } else {
-        *v++ = {x, y, 0, c, 0, 0};
-        *v++ = {x + 12, y, 0, c, 0, 0};
-        *v++ = {x + 12, y + 8, 0, c, 0, 0};
-        *v++ = {x, y + 8, 0, c, 0, 0};
+    gl.Frame(verts, [&](Vertex* v) {
+      for (const Placement& p : places) {
+        const float x = static_cast<float>(p.x) + 0.5f, y = static_cast<float>(p.y) + 0.5f;
+        if (shape == Shape::Circle) {
+          *v++ = {x, y, 0, c, 0, 0};
+          for (int k = 0; k <= kSegments; ++k) *v++ = {x + 6 * cosTable[k], y + 6 * sinTable[k], 0, c, 0, 0};
+        } else {
+          *v++ = {x, y, 0, c, 0, 0};
+          *v++ = {x + 12, y, 0, c, 0, 0};
+          *v++ = {x + 12, y + 8, 0, c, 0, 0};
+          *v++ = {x, y + 8, 0, c, 0, 0};
+        }
       }
-    }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
-                 GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
-    uint32_t px;
-    glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &px);
+    });
   });
-  SDL_GL_DeleteContext(ctx);
-  SDL_DestroyWindow(w);
   return fps * n;
 }
 

@@ -34,6 +34,24 @@ std::optional<uint32_t> Corner(const fs::path& file) {
   return p->image.At(0, 0) & 0xFFFFFF;
 }
 
+// game.kvg: a game that runs until it is stopped, says "started" when its
+// first room has begun and the end events when they run, and keeps an
+// included file in the temporary directory.
+void BuildEndlessGame(const Scratch& s) {
+  WriteText(s / "endless/game.json", R"({
+  "objects": [{"name": "obj_main", "events": [
+    {"type": "create", "actions": [{"code": "show_debug_message('started');"}]},
+    {"type": "other", "number": 5, "actions": [{"code": "show_debug_message('room end');"}]},
+    {"type": "other", "number": 3, "actions": [{"code": "show_debug_message('game end');"}]}
+  ]}],
+  "rooms": [{"name": "rm", "instances": [{"object": "obj_main"}]}],
+  "room_order": ["rm"],
+  "included_files": ["data.txt"]
+})");
+  WriteText(s / "endless/data.txt", "kept in the temporary directory\n");
+  ASSERT_EQ(Build(s, "endless").status, 0);
+}
+
 }  // namespace
 
 TEST(Shell, ScreenshotsShowTheirStepAndStepsNeverReachedAreReported) {
@@ -154,18 +172,7 @@ TEST(Shell, VerboseShowsTheCompileErrorsTheSettingsHide) {
 
 TEST(Shell, TerminationEndsTheGameInOrderAndLeavesNoTemporaryDirectory) {
   Scratch s;
-  WriteText(s / "endless/game.json", R"({
-  "objects": [{"name": "obj_main", "events": [
-    {"type": "create", "actions": [{"code": "show_debug_message('started');"}]},
-    {"type": "other", "number": 5, "actions": [{"code": "show_debug_message('room end');"}]},
-    {"type": "other", "number": 3, "actions": [{"code": "show_debug_message('game end');"}]}
-  ]}],
-  "rooms": [{"name": "rm", "instances": [{"object": "obj_main"}]}],
-  "room_order": ["rm"],
-  "included_files": ["data.txt"]
-})");
-  WriteText(s / "endless/data.txt", "kept in the temporary directory\n");
-  ASSERT_EQ(Build(s, "endless").status, 0);
+  BuildEndlessGame(s);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     bool sent = false;
     // Runs at its own speed, without a step limit, until the signal.
@@ -187,16 +194,7 @@ TEST(Shell, TerminationEndsTheGameInOrderAndLeavesNoTemporaryDirectory) {
 
 TEST(Shell, TemporaryDirectoriesOfKilledRunsGoAtTheNextStart) {
   Scratch s;
-  WriteText(s / "endless/game.json", R"({
-  "objects": [{"name": "obj_main", "events": [
-    {"type": "create", "actions": [{"code": "show_debug_message('started');"}]}
-  ]}],
-  "rooms": [{"name": "rm", "instances": [{"object": "obj_main"}]}],
-  "room_order": ["rm"],
-  "included_files": ["data.txt"]
-})");
-  WriteText(s / "endless/data.txt", "kept in the temporary directory\n");
-  ASSERT_EQ(Build(s, "endless").status, 0);
+  BuildEndlessGame(s);
   // A run killed outright leaves its directory behind.
   RunResult killed = RunProgram(RunnerPath(), {"--headless", (s / "game.kvg").string()}, s.Path(),
                                 {{"TMPDIR", s.Tmp().string()}}, [&](int pid) {
