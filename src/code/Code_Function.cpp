@@ -11,6 +11,7 @@
 #include "code/Code_Interp.h"
 #include "code/Code_Main.h"
 #include "code/Code_Variables.h"
+#include "code/Function_Args.h"
 #include "code/Variable_Main.h"
 #include "resources/Script_Main.h"
 #include "run/Instance_Class.h"
@@ -234,7 +235,7 @@ bool CompileScripts() {
 namespace {
 
 void F_ScriptExecute(CInstance* self, CInstance* other, int32_t argc, RValue& result, RValue* args) {
-  int64_t index = argc > 0 ? RoundToInt(args[0].real) : -1;
+  int64_t index = argc > 0 ? args::Int64(args[0]) : -1;
   if (!ScriptExists(index)) {
     ShowRuntimeError("Trying to execute non-existing script.", false);
     return;
@@ -248,8 +249,8 @@ void F_ScriptExecute(CInstance* self, CInstance* other, int32_t argc, RValue& re
 // The variable functions name variables by text. Indices are rounded; an
 // index of 32000 or more is an error, a negative one finds nothing.
 bool CombinedIndex(const RValue* args, int32_t indices, int64_t& out) {
-  int64_t i = RoundToInt(args[1].real);
-  int64_t j = indices == 2 ? RoundToInt(args[2].real) : 0;
+  int64_t i = args::Int64(args[1]);
+  int64_t j = indices == 2 ? args::Int64(args[2]) : 0;
   if (i >= kArrayDimension || j >= kArrayDimension) {
     ShowRuntimeError("Array index >= 32000", false);
     return false;

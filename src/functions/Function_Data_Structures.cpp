@@ -6,13 +6,14 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Function_Args.h"
 #include "runner/Support_Number.h"
 
 namespace {
 
 using Args = RValue*;
 
-int64_t Whole(const RValue& v) { return RoundToInt(v.real); }
+using args::Int64;
 
 void SetNumber(RValue& result, double x) { result = RValue(x); }
 void SetFlag(RValue& result, bool b) { result = RValue(b ? 1.0 : 0.0); }
@@ -20,7 +21,7 @@ void SetFlag(RValue& result, bool b) { result = RValue(b ? 1.0 : 0.0); }
 // The structure of the handle in args[0], or null after the message.
 template <typename T>
 T* Find(CDS_Table<T>& table, const RValue& handle) {
-  T* structure = table.Get(Whole(handle));
+  T* structure = table.Get(Int64(handle));
   if (!structure) ShowRuntimeError("Data structure with index does not exist.", false);
   return structure;
 }
@@ -64,7 +65,7 @@ void F_Create(CInstance*, CInstance*, int32_t, RValue& result, Args) {
 }
 template <typename T>
 void F_Destroy(CInstance*, CInstance*, int32_t, RValue&, Args a) {
-  if (!TableOf<T>().Destroy(Whole(a[0]))) ShowRuntimeError("Data structure with index does not exist.", false);
+  if (!TableOf<T>().Destroy(Int64(a[0]))) ShowRuntimeError("Data structure with index does not exist.", false);
 }
 template <typename T>
 void F_Clear(CInstance*, CInstance*, int32_t, RValue&, Args a) {
@@ -131,7 +132,7 @@ void F_QueueTail(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
 // A position of the list, or -1 when it lies outside 0 to size - 1 (to
 // size with `end`).
 int64_t ListPosition(const CDS_List& l, const RValue& v, bool end = false) {
-  const int64_t pos = Whole(v);
+  const int64_t pos = Int64(v);
   const int64_t last = static_cast<int64_t>(l.items.size()) - (end ? 0 : 1);
   return pos >= 0 && pos <= last ? pos : -1;
 }
@@ -253,8 +254,8 @@ void F_PriorityExtreme(CInstance*, CInstance*, int32_t, RValue& result, Args a) 
 // A grid size: negative sizes count as 0, and a grid of more than
 // kMaxGridCells cells is refused.
 bool GridSize(const RValue& w, const RValue& h, int32_t& width, int32_t& height) {
-  const int64_t cw = std::clamp<int64_t>(Whole(w), 0, kMaxGridCells + 1);
-  const int64_t ch = std::clamp<int64_t>(Whole(h), 0, kMaxGridCells + 1);
+  const int64_t cw = std::clamp<int64_t>(Int64(w), 0, kMaxGridCells + 1);
+  const int64_t ch = std::clamp<int64_t>(Int64(h), 0, kMaxGridCells + 1);
   if (cw > kMaxGridCells || ch > kMaxGridCells || cw * ch > kMaxGridCells) return false;
   width = static_cast<int32_t>(cw);
   height = static_cast<int32_t>(ch);
@@ -278,7 +279,7 @@ struct RArea {
 
 // The region (x1, y1, x2, y2) in either corner order.
 RArea Region(const CDS_Grid& g, const RValue* coords) {
-  int64_t x1 = Whole(coords[0]), y1 = Whole(coords[1]), x2 = Whole(coords[2]), y2 = Whole(coords[3]);
+  int64_t x1 = Int64(coords[0]), y1 = Int64(coords[1]), x2 = Int64(coords[2]), y2 = Int64(coords[3]);
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   // Clipped before narrowing, so that far-away corners cannot wrap around
@@ -345,7 +346,7 @@ void F_GridCreate(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
   SetNumber(result, g_DataStructures.grids.Create(w, h));
 }
 void F_GridDestroy(CInstance*, CInstance*, int32_t, RValue&, Args a) {
-  if (!g_DataStructures.grids.Destroy(Whole(a[0]))) ShowRuntimeError("Data structure with index does not exist.", false);
+  if (!g_DataStructures.grids.Destroy(Int64(a[0]))) ShowRuntimeError("Data structure with index does not exist.", false);
 }
 void F_GridResize(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   CDS_Grid* g = Grid(a);
@@ -368,8 +369,8 @@ template <CellOp Op>
 void F_GridCell(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   CDS_Grid* g = Grid(a);
   if (!g) return;
-  const int64_t x = Whole(a[1]);
-  const int64_t y = Whole(a[2]);
+  const int64_t x = Int64(a[1]);
+  const int64_t y = Int64(a[2]);
   if (!g->Inside(x, y)) return;
   RValue& cell = g->At(static_cast<int32_t>(x), static_cast<int32_t>(y));
   if (Op == CellOp::Set) cell = a[3];
@@ -379,8 +380,8 @@ void F_GridCell(CInstance*, CInstance*, int32_t, RValue&, Args a) {
 void F_GridGet(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
   CDS_Grid* g = Grid(a);
   if (!g) return;
-  const int64_t x = Whole(a[1]);
-  const int64_t y = Whole(a[2]);
+  const int64_t x = Int64(a[1]);
+  const int64_t y = Int64(a[2]);
   if (g->Inside(x, y)) result = g->At(static_cast<int32_t>(x), static_cast<int32_t>(y));
 }
 

@@ -5,6 +5,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Function_Args.h"
 #include "functions/Support_Random.h"
 #include "runner/Support_Number.h"
 
@@ -68,7 +69,7 @@ void F_Sqrt(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) { res
 void F_Exp(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) { result = RValue(std::exp(args[0].real)); }
 
 void F_Round(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  result = RValue(static_cast<double>(RoundToInt(args[0].real)));
+  result = RValue(static_cast<double>(args::Int64(args[0])));
 }
 
 // floor and ceil give the whole number as a real, so that values beyond the

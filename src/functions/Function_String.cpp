@@ -9,6 +9,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Function_Args.h"
 #include "runner/Support_Number.h"
 
 namespace {
@@ -48,7 +49,7 @@ size_t Find(std::string_view text, std::string_view pattern, size_t from) {
 }
 
 // A 1-based position or count argument, rounded.
-int64_t Whole(const RValue& v) { return RoundToInt(v.real); }
+using args::Int64;
 
 void SetText(RValue& result, std::string_view text) { result = RValue(RString(text)); }
 
@@ -80,9 +81,9 @@ void F_StringFormat(CInstance*, CInstance*, int32_t, RValue& result, RValue* arg
     result = args[0];
     return;
   }
-  const int64_t decimals = std::clamp<int64_t>(Whole(args[2]), 0, kMaxDecimals);
+  const int64_t decimals = std::clamp<int64_t>(Int64(args[2]), 0, kMaxDecimals);
   std::string text = FormatReal(args[0].real, static_cast<int>(decimals), kMaxPrecision);
-  const int64_t total = Whole(args[1]);
+  const int64_t total = Int64(args[1]);
   if (total > static_cast<int64_t>(kMaxBuiltText)) {
     SetText(result, "");
     return;
@@ -93,7 +94,7 @@ void F_StringFormat(CInstance*, CInstance*, int32_t, RValue& result, RValue* arg
 
 void F_Chr(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
   // The code modulo 256, negative codes included: the low byte.
-  const char c = static_cast<char>(static_cast<uint8_t>(static_cast<uint64_t>(Whole(args[0])) & 0xff));
+  const char c = static_cast<char>(static_cast<uint8_t>(static_cast<uint64_t>(Int64(args[0])) & 0xff));
   SetText(result, std::string_view(&c, 1));
 }
 
@@ -119,8 +120,8 @@ void F_StringPos(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) 
 // string_copy(str, index, count)
 void F_StringCopy(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
   std::string_view s = args[0].str.View();
-  const int64_t index = std::max<int64_t>(Whole(args[1]), 1);
-  const int64_t count = Whole(args[2]);
+  const int64_t index = std::max<int64_t>(Int64(args[1]), 1);
+  const int64_t count = Int64(args[2]);
   if (count <= 0 || index > static_cast<int64_t>(s.size())) {
     SetText(result, "");
     return;
@@ -131,7 +132,7 @@ void F_StringCopy(CInstance*, CInstance*, int32_t, RValue& result, RValue* args)
 // string_char_at(str, index)
 void F_StringCharAt(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
   std::string_view s = args[0].str.View();
-  const int64_t index = std::max<int64_t>(Whole(args[1]), 1);
+  const int64_t index = std::max<int64_t>(Int64(args[1]), 1);
   if (index > static_cast<int64_t>(s.size())) {
     SetText(result, "");
     return;
@@ -142,8 +143,8 @@ void F_StringCharAt(CInstance*, CInstance*, int32_t, RValue& result, RValue* arg
 // string_delete(str, index, count)
 void F_StringDelete(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
   std::string_view s = args[0].str.View();
-  const int64_t index = Whole(args[1]);
-  const int64_t count = Whole(args[2]);
+  const int64_t index = Int64(args[1]);
+  const int64_t count = Int64(args[2]);
   if (index < 1 || index > static_cast<int64_t>(s.size()) || count <= 0) {
     result = RValue(args[0].str);
     return;
@@ -160,7 +161,7 @@ void F_StringDelete(CInstance*, CInstance*, int32_t, RValue& result, RValue* arg
 void F_StringInsert(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
   std::string_view piece = args[0].str.View();
   std::string_view s = args[1].str.View();
-  const int64_t index = std::clamp<int64_t>(Whole(args[2]), 1, static_cast<int64_t>(s.size()) + 1);
+  const int64_t index = std::clamp<int64_t>(Int64(args[2]), 1, static_cast<int64_t>(s.size()) + 1);
   const size_t at = static_cast<size_t>(index - 1);
   std::string out;
   out.reserve(s.size() + piece.size());
@@ -180,7 +181,7 @@ void ChangeCase(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
 // string_repeat(str, count)
 void F_StringRepeat(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
   std::string_view s = args[0].str.View();
-  const int64_t count = Whole(args[1]);
+  const int64_t count = Int64(args[1]);
   if (count <= 0 || s.empty() || static_cast<uint64_t>(count) > kMaxBuiltText / s.size()) {
     SetText(result, "");
     return;

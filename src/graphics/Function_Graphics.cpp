@@ -5,6 +5,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Function_Args.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Window.h"
@@ -20,8 +21,8 @@ namespace {
 
 using Args = RValue*;
 
-int32_t I(const RValue& v) { return RoundToInt32(v.real); }
-double D(const RValue& v) { return v.real; }
+using args::Int;
+using args::Real;
 double Rad(const RValue& v) { return v.real * std::numbers::pi / 180.0; }
 
 // What an image function draws: a texture with its image size and origin.
@@ -31,12 +32,8 @@ struct RImage {
 };
 
 bool SpriteImage(CInstance* self, const RValue& spriteArg, const RValue& frameArg, RImage& out) {
-  CSprite* s = g_Sprites.Get(I(spriteArg));
-  if (!s) {
-    ShowRuntimeError("Trying to draw non-existing sprite.", false);
-    return false;
-  }
-  if (s->FrameCount() <= 0) return false;
+  CSprite* s = args::Resource(g_Sprites, spriteArg, "Trying to draw non-existing sprite.");
+  if (!s || s->FrameCount() <= 0) return false;
   int64_t frame = RoundToInt(frameArg.real);
   if (frame < 0) frame = self ? static_cast<int64_t>(std::floor(self->image_index)) : 0;
   out = {s->Texture(frame), static_cast<double>(s->width), static_cast<double>(s->height),
@@ -45,17 +42,14 @@ bool SpriteImage(CInstance* self, const RValue& spriteArg, const RValue& frameAr
 }
 
 bool BackgroundImage(const RValue& arg, RImage& out) {
-  CBackground* b = g_Backgrounds.Get(I(arg));
-  if (!b) {
-    ShowRuntimeError("Trying to draw non-existing background.", false);
-    return false;
-  }
+  CBackground* b = args::Resource(g_Backgrounds, arg, "Trying to draw non-existing background.");
+  if (!b) return false;
   out = {b->texture, static_cast<double>(b->width), static_cast<double>(b->height), 0, 0};
   return true;
 }
 
 bool SurfaceImage(const RValue& arg, RImage& out) {
-  const RSurface* s = GetSurface(I(arg));
+  const RSurface* s = GetSurface(Int(arg));
   if (!s) {
     ShowRuntimeError("Trying to use non-existing surface.", false);
     return false;
@@ -71,27 +65,27 @@ void RoomSize(double& w, double& h) {
 
 // The drawing forms shared by sprites, backgrounds and surfaces; `a` points
 // at the arguments after the image (and the frame).
-void Plain(const RImage& im, Args a) { DrawTexture(im.texture, D(a[0]) - im.xorigin, D(a[1]) - im.yorigin); }
+void Plain(const RImage& im, Args a) { DrawTexture(im.texture, Real(a[0]) - im.xorigin, Real(a[1]) - im.yorigin); }
 void Ext(const RImage& im, Args a) {
-  DrawTextureTransformed(im.texture, I(a[5]), D(a[6]), Rad(a[4]), D(a[2]), D(a[3]), D(a[0]), D(a[1]), im.xorigin,
+  DrawTextureTransformed(im.texture, Int(a[5]), Real(a[6]), Rad(a[4]), Real(a[2]), Real(a[3]), Real(a[0]), Real(a[1]), im.xorigin,
                          im.yorigin);
 }
 void Stretched(const RImage& im, Args a, int32_t color, double alpha) {
-  const double w = D(a[2]), h = D(a[3]);
+  const double w = Real(a[2]), h = Real(a[3]);
   if (!(w > 0 && h > 0 && im.width > 0 && im.height > 0)) return;
-  DrawTextureTransformed(im.texture, color, alpha, 0, w / im.width, h / im.height, D(a[0]), D(a[1]), 0, 0);
+  DrawTextureTransformed(im.texture, color, alpha, 0, w / im.width, h / im.height, Real(a[0]), Real(a[1]), 0, 0);
 }
 void Part(const RImage& im, Args a, double xs, double ys, int32_t color, double alpha) {
-  DrawTexturePart(im.texture, color, alpha, 0, xs, ys, D(a[4]), D(a[5]), D(a[0]), D(a[1]), D(a[2]), D(a[3]));
+  DrawTexturePart(im.texture, color, alpha, 0, xs, ys, Real(a[4]), Real(a[5]), Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]));
 }
 void General(const RImage& im, Args a) {
-  DrawTextureGeneral(im.texture, I(a[9]), I(a[10]), I(a[11]), I(a[12]), D(a[13]), Rad(a[8]), D(a[6]), D(a[7]),
-                     D(a[4]), D(a[5]), D(a[0]), D(a[1]), D(a[2]), D(a[3]));
+  DrawTextureGeneral(im.texture, Int(a[9]), Int(a[10]), Int(a[11]), Int(a[12]), Real(a[13]), Rad(a[8]), Real(a[6]), Real(a[7]),
+                     Real(a[4]), Real(a[5]), Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]));
 }
 void Tiled(const RImage& im, Args a, double xs, double ys, int32_t color, double alpha) {
   double w = 0, h = 0;
   RoomSize(w, h);
-  DrawTextureTiled(im.texture, true, true, color, alpha, xs, ys, D(a[0]), D(a[1]), im.xorigin, im.yorigin, 0, 0, w,
+  DrawTextureTiled(im.texture, true, true, color, alpha, xs, ys, Real(a[0]), Real(a[1]), im.xorigin, im.yorigin, 0, 0, w,
                    h);
 }
 
@@ -102,12 +96,12 @@ void DrawForm(Form form, const RImage& im, Args a) {
     case Form::Plain: Plain(im, a); break;
     case Form::Ext: Ext(im, a); break;
     case Form::Stretched: Stretched(im, a, 0xFFFFFF, 1.0); break;
-    case Form::StretchedExt: Stretched(im, a, I(a[4]), D(a[5])); break;
+    case Form::StretchedExt: Stretched(im, a, Int(a[4]), Real(a[5])); break;
     case Form::Part: Part(im, a, 1, 1, 0xFFFFFF, 1.0); break;
-    case Form::PartExt: Part(im, a, D(a[6]), D(a[7]), I(a[8]), D(a[9])); break;
+    case Form::PartExt: Part(im, a, Real(a[6]), Real(a[7]), Int(a[8]), Real(a[9])); break;
     case Form::General: General(im, a); break;
     case Form::Tiled: Tiled(im, a, 1, 1, 0xFFFFFF, 1.0); break;
-    case Form::TiledExt: Tiled(im, a, D(a[2]), D(a[3]), I(a[4]), D(a[5])); break;
+    case Form::TiledExt: Tiled(im, a, Real(a[2]), Real(a[3]), Int(a[4]), Real(a[5])); break;
   }
 }
 
@@ -134,17 +128,17 @@ void F_DrawSurface(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
 }
 
 void F_SpriteGetTexture(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  CSprite* s = g_Sprites.Get(I(args[0]));
+  CSprite* s = g_Sprites.Get(Int(args[0]));
   if (!s) {
     ShowRuntimeError("Trying to get texture from non-existing sprite.", false);
     result = RValue(-1.0);
     return;
   }
-  result = RValue(static_cast<double>(s->Texture(RoundToInt(args[1].real))));
+  result = RValue(static_cast<double>(s->Texture(args::Int64(args[1]))));
 }
 
 void F_BackgroundGetTexture(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  CBackground* b = g_Backgrounds.Get(I(args[0]));
+  CBackground* b = g_Backgrounds.Get(Int(args[0]));
   if (!b) {
     ShowRuntimeError("Trying to get texture from non-existing background.", false);
     result = RValue(-1.0);
@@ -154,52 +148,52 @@ void F_BackgroundGetTexture(CInstance*, CInstance*, int32_t, RValue& result, RVa
 }
 
 void F_TextureExists(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  result = RValue(TextureExists(I(args[0])) ? 1.0 : 0.0);
+  result = RValue(TextureExists(Int(args[0])) ? 1.0 : 0.0);
 }
 void F_TextureGetWidth(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  result = RValue(TextureExtentX(I(args[0])));
+  result = RValue(TextureExtentX(Int(args[0])));
 }
 void F_TextureGetHeight(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  result = RValue(TextureExtentY(I(args[0])));
+  result = RValue(TextureExtentY(Int(args[0])));
 }
-void F_TexturePreload(CInstance*, CInstance*, int32_t, RValue&, RValue* args) { PreloadTexture(I(args[0])); }
+void F_TexturePreload(CInstance*, CInstance*, int32_t, RValue&, RValue* args) { PreloadTexture(Int(args[0])); }
 void F_TextureSetPriority(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  SetTexturePriority(I(args[0]), D(args[1]));
+  SetTexturePriority(Int(args[0]), Real(args[1]));
 }
 void F_TextureSetInterpolation(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  g_RenderState.interpolation = args[0].real >= 0.5;
+  g_RenderState.interpolation = args::Flag(args[0]);
   ApplyRenderState();
 }
 void F_TextureSetBlending(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  g_RenderState.textureBlending = args[0].real >= 0.5;
+  g_RenderState.textureBlending = args::Flag(args[0]);
   ApplyRenderState();
 }
 void F_TextureSetRepeat(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  g_RenderState.textureRepeat = args[0].real >= 0.5;
+  g_RenderState.textureRepeat = args::Flag(args[0]);
   ApplyRenderState();
 }
 
 void F_SurfaceCreate(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  result = RValue(static_cast<double>(SurfaceCreate(I(args[0]), I(args[1]))));
+  result = RValue(static_cast<double>(SurfaceCreate(Int(args[0]), Int(args[1]))));
 }
-void F_SurfaceFree(CInstance*, CInstance*, int32_t, RValue&, RValue* args) { SurfaceFree(I(args[0])); }
+void F_SurfaceFree(CInstance*, CInstance*, int32_t, RValue&, RValue* args) { SurfaceFree(Int(args[0])); }
 void F_SurfaceExists(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  result = RValue(SurfaceExists(I(args[0])) ? 1.0 : 0.0);
+  result = RValue(SurfaceExists(Int(args[0])) ? 1.0 : 0.0);
 }
 void F_SurfaceGetWidth(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  const RSurface* s = GetSurface(I(args[0]));
+  const RSurface* s = GetSurface(Int(args[0]));
   result = RValue(s ? static_cast<double>(s->width) : -1.0);
 }
 void F_SurfaceGetHeight(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  const RSurface* s = GetSurface(I(args[0]));
+  const RSurface* s = GetSurface(Int(args[0]));
   result = RValue(s ? static_cast<double>(s->height) : -1.0);
 }
 void F_SurfaceGetTexture(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  const RSurface* s = GetSurface(I(args[0]));
+  const RSurface* s = GetSurface(Int(args[0]));
   result = RValue(s ? static_cast<double>(s->texture) : -1.0);
 }
 void F_SurfaceSetTarget(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  result = RValue(SurfaceSetTarget(I(args[0])) ? 1.0 : 0.0);
+  result = RValue(SurfaceSetTarget(Int(args[0])) ? 1.0 : 0.0);
 }
 void F_SurfaceResetTarget(CInstance*, CInstance*, int32_t, RValue& result, RValue*) {
   result = RValue(SurfaceResetTarget() ? 1.0 : 0.0);
@@ -210,12 +204,12 @@ int32_t ColorOf(uint32_t argb) {
 }
 
 void F_SurfaceGetPixel(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  CBitmap32 b = SurfaceToImage(I(args[0]), I(args[1]), I(args[2]), 1, 1);
+  CBitmap32 b = SurfaceToImage(Int(args[0]), Int(args[1]), Int(args[2]), 1, 1);
   result = RValue(b.Exists() ? static_cast<double>(ColorOf(b.At(0, 0))) : 0.0);
 }
 
 void SaveSurface(RValue* args, int32_t x, int32_t y, int32_t w, int32_t h) {
-  if (!SurfaceExists(I(args[0]))) {
+  if (!SurfaceExists(Int(args[0]))) {
     ShowRuntimeError("Trying to use non-existing surface.", false);
     return;
   }
@@ -224,29 +218,29 @@ void SaveSurface(RValue* args, int32_t x, int32_t y, int32_t w, int32_t h) {
     ShowRuntimeError("Trying to save surface to empty image file name.", false);
     return;
   }
-  SaveImageFile(SurfaceToImage(I(args[0]), x, y, w, h), name);
+  SaveImageFile(SurfaceToImage(Int(args[0]), x, y, w, h), name);
 }
 void F_SurfaceSave(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  const RSurface* s = GetSurface(I(args[0]));
+  const RSurface* s = GetSurface(Int(args[0]));
   SaveSurface(args, 0, 0, s ? s->width : 0, s ? s->height : 0);
 }
 void F_SurfaceSavePart(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  SaveSurface(args, I(args[2]), I(args[3]), I(args[4]), I(args[5]));
+  SaveSurface(args, Int(args[2]), Int(args[3]), Int(args[4]), Int(args[5]));
 }
 void F_SurfaceCopy(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  const RSurface* s = GetSurface(I(args[3]));
-  if (!s || !SurfaceExists(I(args[0]))) {
+  const RSurface* s = GetSurface(Int(args[3]));
+  if (!s || !SurfaceExists(Int(args[0]))) {
     ShowRuntimeError("Trying to use non-existing surface.", false);
     return;
   }
-  SurfaceCopyPart(I(args[0]), I(args[1]), I(args[2]), I(args[3]), 0, 0, s->width, s->height);
+  SurfaceCopyPart(Int(args[0]), Int(args[1]), Int(args[2]), Int(args[3]), 0, 0, s->width, s->height);
 }
 void F_SurfaceCopyPart(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  if (!SurfaceExists(I(args[3])) || !SurfaceExists(I(args[0]))) {
+  if (!SurfaceExists(Int(args[3])) || !SurfaceExists(Int(args[0]))) {
     ShowRuntimeError("Trying to use non-existing surface.", false);
     return;
   }
-  SurfaceCopyPart(I(args[0]), I(args[1]), I(args[2]), I(args[3]), I(args[4]), I(args[5]), I(args[6]), I(args[7]));
+  SurfaceCopyPart(Int(args[0]), Int(args[1]), Int(args[2]), Int(args[3]), Int(args[4]), Int(args[5]), Int(args[6]), Int(args[7]));
 }
 
 void SaveScreen(RValue* args, int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -261,12 +255,12 @@ void F_ScreenSave(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
   SaveScreen(args, 0, 0, DrawingWidth(), DrawingHeight());
 }
 void F_ScreenSavePart(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  SaveScreen(args, I(args[1]), I(args[2]), I(args[3]), I(args[4]));
+  SaveScreen(args, Int(args[1]), Int(args[2]), Int(args[3]), Int(args[4]));
 }
 
 void F_DrawGetPixel(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
   int32_t px = 0, py = 0;
-  RoomToPort(g_ViewCurrent, D(args[0]), D(args[1]), px, py);
+  RoomToPort(g_ViewCurrent, Real(args[0]), Real(args[1]), px, py);
   result = RValue(static_cast<double>(GetPixel(px, py)));
 }
 

@@ -4,6 +4,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Function_Args.h"
 #include "graphics/Room_Draw.h"
 #include "resources/Background_Main.h"
 #include "resources/Room_Main.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-int32_t Int(const RValue* args, int i) { return RoundToInt32(args[i].real); }
-bool Flag(const RValue* args, int i) { return args[i].real >= 0.5; }
 
 std::vector<CTile>* Tiles() { return g_CurrentRoom ? &g_CurrentRoom->tiles : nullptr; }
 
@@ -43,13 +42,13 @@ bool BackgroundExists(int32_t background) {
 void F_TileAdd(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
   SetReal(result, -1);
   std::vector<CTile>* tiles = Tiles();
-  if (!BackgroundExists(Int(args, 0)) || !tiles) return;
+  if (!BackgroundExists(args::Int(args[0])) || !tiles) return;
   CTile tile;
-  tile.background = Int(args, 0);
-  tile.left = Int(args, 1);
-  tile.top = Int(args, 2);
-  tile.width = Int(args, 3);
-  tile.height = Int(args, 4);
+  tile.background = args::Int(args[0]);
+  tile.left = args::Int(args[1]);
+  tile.top = args::Int(args[2]);
+  tile.width = args::Int(args[3]);
+  tile.height = args::Int(args[4]);
   tile.x = args[5].real;
   tile.y = args[6].real;
   tile.depth = args[7].real;
@@ -59,61 +58,61 @@ void F_TileAdd(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
 }
 
 void F_TileDelete(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  CTile* tile = FindTile(Int(args, 0));
+  CTile* tile = FindTile(args::Int(args[0]));
   if (!tile) return;
   std::vector<CTile>& tiles = *Tiles();
   tiles.erase(tiles.begin() + (tile - tiles.data()));
 }
 
 void F_TileExists(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  SetReal(result, FindTile(Int(args, 0), false) ? 1 : 0);
+  SetReal(result, FindTile(args::Int(args[0]), false) ? 1 : 0);
 }
 
 // The getters: 0 (the background -1) for an unknown tile.
 template <auto Field>
 void F_TileGet(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  if (const CTile* tile = FindTile(Int(args, 0))) SetReal(result, static_cast<double>(tile->*Field));
+  if (const CTile* tile = FindTile(args::Int(args[0]))) SetReal(result, static_cast<double>(tile->*Field));
 }
 void F_TileGetBackground(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  const CTile* tile = FindTile(Int(args, 0));
+  const CTile* tile = FindTile(args::Int(args[0]));
   SetReal(result, tile ? tile->background : -1);
 }
 
 void F_TileSetVisible(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  if (CTile* tile = FindTile(Int(args, 0))) tile->visible = Flag(args, 1);
+  if (CTile* tile = FindTile(args::Int(args[0]))) tile->visible = args::Flag(args[1]);
 }
 void F_TileSetBackground(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  CTile* tile = FindTile(Int(args, 0));
-  if (tile && BackgroundExists(Int(args, 1))) tile->background = Int(args, 1);
+  CTile* tile = FindTile(args::Int(args[0]));
+  if (tile && BackgroundExists(args::Int(args[1]))) tile->background = args::Int(args[1]);
 }
 void F_TileSetRegion(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  if (CTile* tile = FindTile(Int(args, 0))) {
-    tile->left = Int(args, 1);
-    tile->top = Int(args, 2);
-    tile->width = Int(args, 3);
-    tile->height = Int(args, 4);
+  if (CTile* tile = FindTile(args::Int(args[0]))) {
+    tile->left = args::Int(args[1]);
+    tile->top = args::Int(args[2]);
+    tile->width = args::Int(args[3]);
+    tile->height = args::Int(args[4]);
   }
 }
 void F_TileSetPosition(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  if (CTile* tile = FindTile(Int(args, 0))) {
+  if (CTile* tile = FindTile(args::Int(args[0]))) {
     tile->x = args[1].real;
     tile->y = args[2].real;
   }
 }
 void F_TileSetDepth(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  if (CTile* tile = FindTile(Int(args, 0))) tile->depth = args[1].real;
+  if (CTile* tile = FindTile(args::Int(args[0]))) tile->depth = args[1].real;
 }
 void F_TileSetScale(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  if (CTile* tile = FindTile(Int(args, 0))) {
+  if (CTile* tile = FindTile(args::Int(args[0]))) {
     tile->xscale = args[1].real;
     tile->yscale = args[2].real;
   }
 }
 void F_TileSetBlend(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  if (CTile* tile = FindTile(Int(args, 0))) tile->blendColor = Int(args, 1);
+  if (CTile* tile = FindTile(args::Int(args[0]))) tile->blendColor = args::Int(args[1]);
 }
 void F_TileSetAlpha(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  if (CTile* tile = FindTile(Int(args, 0))) tile->alpha = args[1].real;
+  if (CTile* tile = FindTile(args::Int(args[0]))) tile->alpha = args[1].real;
 }
 
 // Whether the tile's (unscaled) part contains the point, right and bottom
@@ -127,8 +126,8 @@ void F_TileFind(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
   SetReal(result, -1);
   const std::vector<CTile>* tiles = Tiles();
   if (!tiles) return;
-  const double x = Int(args, 0), y = Int(args, 1);
-  const bool foreground = Flag(args, 2);
+  const double x = args::Int(args[0]), y = args::Int(args[1]);
+  const bool foreground = args::Flag(args[2]);
   for (const CTile& t : *tiles)
     if (Contains(t, x, y, false) && (t.depth < 0) == foreground) {
       SetReal(result, t.id);
@@ -139,8 +138,8 @@ void F_TileFind(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
 void F_TileDeleteAt(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
   std::vector<CTile>* tiles = Tiles();
   if (!tiles) return;
-  const double x = Int(args, 0), y = Int(args, 1);
-  const bool foreground = Flag(args, 2);
+  const double x = args::Int(args[0]), y = args::Int(args[1]);
+  const bool foreground = args::Flag(args[2]);
   std::erase_if(*tiles, [&](const CTile& t) {
     return Contains(t, x, y, true) && (foreground ? t.depth <= 0 : t.depth >= 0);
   });

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "code/Code_Function.h"
+#include "code/Function_Args.h"
 #include "motion/Motion_Collision.h"
 #include "motion/Motion_Shape.h"
 #include "run/Instance_Class.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-double Real(const RValue* args, int i) { return args[i].real; }
-int64_t Whole(const RValue* args, int i) { return RoundToInt(args[i].real); }
-bool Flag(const RValue* args, int i) { return args[i].real >= 0.5; }
 
 void SetId(RValue& result, const CInstance* instance) {
   result.real = instance ? instance->id : static_cast<double>(object_arg::kNoone);
@@ -31,25 +29,25 @@ CInstance* FirstMeeting(CInstance* self, CInstance* other, int64_t object, bool 
 }
 
 void F_CollisionPoint(CInstance* self, CInstance* other, int32_t, RValue& result, RValue* args) {
-  const double x = Real(args, 0), y = Real(args, 1);
-  const bool prec = Flag(args, 3);
-  SetId(result, FirstMeeting(self, other, Whole(args, 2), Flag(args, 4),
+  const double x = args::Real(args[0]), y = args::Real(args[1]);
+  const bool prec = args::Flag(args[3]);
+  SetId(result, FirstMeeting(self, other, args::Int64(args[2]), args::Flag(args[4]),
                              [&](const CInstance& i) { return CollidesPoint(i, x, y, prec); }));
 }
 
 // The rectangle, ellipse and line functions share their arguments.
 template <bool (*Test)(const CInstance&, double, double, double, double, bool)>
 void F_CollisionShape(CInstance* self, CInstance* other, int32_t, RValue& result, RValue* args) {
-  const double x1 = Real(args, 0), y1 = Real(args, 1), x2 = Real(args, 2), y2 = Real(args, 3);
-  const bool prec = Flag(args, 5);
-  SetId(result, FirstMeeting(self, other, Whole(args, 4), Flag(args, 6),
+  const double x1 = args::Real(args[0]), y1 = args::Real(args[1]), x2 = args::Real(args[2]), y2 = args::Real(args[3]);
+  const bool prec = args::Flag(args[5]);
+  SetId(result, FirstMeeting(self, other, args::Int64(args[4]), args::Flag(args[6]),
                              [&](const CInstance& i) { return Test(i, x1, y1, x2, y2, prec); }));
 }
 
 void F_CollisionCircle(CInstance* self, CInstance* other, int32_t, RValue& result, RValue* args) {
-  const double xc = Real(args, 0), yc = Real(args, 1), r = Real(args, 2);
-  const bool prec = Flag(args, 4);
-  SetId(result, FirstMeeting(self, other, Whole(args, 3), Flag(args, 5), [&](const CInstance& i) {
+  const double xc = args::Real(args[0]), yc = args::Real(args[1]), r = args::Real(args[2]);
+  const bool prec = args::Flag(args[4]);
+  SetId(result, FirstMeeting(self, other, args::Int64(args[3]), args::Flag(args[5]), [&](const CInstance& i) {
           return CollidesEllipse(i, xc - r, yc - r, xc + r, yc + r, prec);
         }));
 }
@@ -64,19 +62,19 @@ CInstance* MeetingAt(CInstance* self, CInstance* other, double x, double y, int6
 }
 
 void F_PlaceFree(CInstance* self, CInstance*, int32_t, RValue& result, RValue* args) {
-  SetBool(result, !self || PlaceFree(*self, Real(args, 0), Real(args, 1)));
+  SetBool(result, !self || PlaceFree(*self, args::Real(args[0]), args::Real(args[1])));
 }
 
 void F_PlaceEmpty(CInstance* self, CInstance*, int32_t, RValue& result, RValue* args) {
-  SetBool(result, !self || PlaceEmpty(*self, Real(args, 0), Real(args, 1)));
+  SetBool(result, !self || PlaceEmpty(*self, args::Real(args[0]), args::Real(args[1])));
 }
 
 void F_PlaceMeeting(CInstance* self, CInstance* other, int32_t, RValue& result, RValue* args) {
-  SetBool(result, MeetingAt(self, other, Real(args, 0), Real(args, 1), Whole(args, 2)) != nullptr);
+  SetBool(result, MeetingAt(self, other, args::Real(args[0]), args::Real(args[1]), args::Int64(args[2])) != nullptr);
 }
 
 void F_InstancePlace(CInstance* self, CInstance* other, int32_t, RValue& result, RValue* args) {
-  SetId(result, MeetingAt(self, other, Real(args, 0), Real(args, 1), Whole(args, 2)));
+  SetId(result, MeetingAt(self, other, args::Real(args[0]), args::Real(args[1]), args::Int64(args[2])));
 }
 
 // Whether v lies within 0.001 of a multiple of a positive snap.
@@ -86,7 +84,7 @@ bool OnGrid(double v, double snap) {
 }
 
 void F_PlaceSnapped(CInstance* self, CInstance*, int32_t, RValue& result, RValue* args) {
-  SetBool(result, self && OnGrid(self->x, Real(args, 0)) && OnGrid(self->y, Real(args, 1)));
+  SetBool(result, self && OnGrid(self->x, args::Real(args[0])) && OnGrid(self->y, args::Real(args[1])));
 }
 
 // The first instance of the object argument whose shape holds the point;
@@ -96,15 +94,15 @@ CInstance* AtPosition(CInstance* self, CInstance* other, double x, double y, int
 }
 
 void F_PositionEmpty(CInstance* self, CInstance* other, int32_t, RValue& result, RValue* args) {
-  SetBool(result, AtPosition(self, other, Real(args, 0), Real(args, 1), object_arg::kAll) == nullptr);
+  SetBool(result, AtPosition(self, other, args::Real(args[0]), args::Real(args[1]), object_arg::kAll) == nullptr);
 }
 
 void F_PositionMeeting(CInstance* self, CInstance* other, int32_t, RValue& result, RValue* args) {
-  SetBool(result, AtPosition(self, other, Real(args, 0), Real(args, 1), Whole(args, 2)) != nullptr);
+  SetBool(result, AtPosition(self, other, args::Real(args[0]), args::Real(args[1]), args::Int64(args[2])) != nullptr);
 }
 
 void F_InstancePosition(CInstance* self, CInstance* other, int32_t, RValue& result, RValue* args) {
-  SetId(result, AtPosition(self, other, Real(args, 0), Real(args, 1), Whole(args, 2)));
+  SetId(result, AtPosition(self, other, args::Real(args[0]), args::Real(args[1]), args::Int64(args[2])));
 }
 
 // The active instances whose shape holds the point, in instance order,
@@ -118,15 +116,15 @@ std::vector<CInstance*> AllAtPosition(double x, double y) {
 }
 
 void F_PositionDestroy(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  for (CInstance* i : AllAtPosition(Real(args, 0), Real(args, 1)))
+  for (CInstance* i : AllAtPosition(args::Real(args[0]), args::Real(args[1])))
     if (!i->marked_deleted) DestroyInstance(i);
 }
 
 void F_PositionChange(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  const int64_t object = Whole(args, 2);
+  const int64_t object = args::Int64(args[2]);
   const int32_t target = object >= INT32_MIN && object <= INT32_MAX ? static_cast<int32_t>(object) : -1;
-  const bool performEvents = Flag(args, 3);
-  for (CInstance* i : AllAtPosition(Real(args, 0), Real(args, 1))) {
+  const bool performEvents = args::Flag(args[3]);
+  for (CInstance* i : AllAtPosition(args::Real(args[0]), args::Real(args[1]))) {
     if (i->marked_deleted) continue;
     // A missing object is reported once, not once per instance.
     if (!ChangeInstance(i, target, performEvents)) return;

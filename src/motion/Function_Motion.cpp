@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "code/Code_Function.h"
+#include "code/Function_Args.h"
 #include "motion/Motion_Collision.h"
 #include "motion/Motion_Main.h"
 #include "run/Instance_Class.h"
@@ -14,18 +15,16 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
-double Real(const RValue* args, int i) { return args[i].real; }
-bool Flag(const RValue* args, int i) { return args[i].real >= 0.5; }
 
 void F_MotionSet(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
   if (!self) return;
-  self->SetDirection(Real(args, 0));
-  self->SetSpeed(Real(args, 1));
+  self->SetDirection(args::Real(args[0]));
+  self->SetSpeed(args::Real(args[1]));
 }
 
 void F_MotionAdd(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
   if (!self) return;
-  const double d = Real(args, 0) * kDegree, s = Real(args, 1);
+  const double d = args::Real(args[0]) * kDegree, s = args::Real(args[1]);
   self->hspeed += std::cos(d) * s;
   self->vspeed -= std::sin(d) * s;
   self->ComputeDirectionAndSpeed();
@@ -33,65 +32,65 @@ void F_MotionAdd(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
 
 void F_MoveTowardsPoint(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
   if (!self) return;
-  self->SetHspeed(Real(args, 0) - self->x);
-  self->SetVspeed(Real(args, 1) - self->y);
-  self->SetSpeed(Real(args, 2));
+  self->SetHspeed(args::Real(args[0]) - self->x);
+  self->SetVspeed(args::Real(args[1]) - self->y);
+  self->SetSpeed(args::Real(args[2]));
 }
 
 void F_MoveRandom(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
   if (!self) return;
-  MoveRandom(*self, Real(args, 0), Real(args, 1));
+  MoveRandom(*self, args::Real(args[0]), args::Real(args[1]));
 }
 
 void F_MoveSnap(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
   if (!self) return;
-  MoveSnap(*self, Real(args, 0), Real(args, 1));
+  MoveSnap(*self, args::Real(args[0]), args::Real(args[1]));
 }
 
 void F_MoveWrap(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
   if (!self) return;
-  MoveWrap(*self, Flag(args, 0), Flag(args, 1), Real(args, 2));
+  MoveWrap(*self, args::Flag(args[0]), args::Flag(args[1]), args::Real(args[2]));
 }
 
 template <bool SolidOnly>
 void F_MoveContactTo(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
   if (!self) return;
-  MoveContact(*self, Real(args, 0), Real(args, 1), SolidOnly);
+  MoveContact(*self, args::Real(args[0]), args::Real(args[1]), SolidOnly);
 }
 
 template <bool SolidOnly>
 void F_MoveOutside(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
   if (!self) return;
-  MoveOutside(*self, Real(args, 0), Real(args, 1), SolidOnly);
+  MoveOutside(*self, args::Real(args[0]), args::Real(args[1]), SolidOnly);
 }
 
 // To contact when free, else out of the solid instances.
 void F_MoveContact(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
   if (!self) return;
   if (PlaceFree(*self, self->x, self->y))
-    MoveContact(*self, Real(args, 0), -1, true);
+    MoveContact(*self, args::Real(args[0]), -1, true);
   else
-    MoveOutside(*self, Real(args, 0), -1, true);
+    MoveOutside(*self, args::Real(args[0]), -1, true);
 }
 
 template <bool SolidOnly>
 void F_MoveBounce(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
   if (!self) return;
-  MoveBounce(*self, Flag(args, 0), SolidOnly);
+  MoveBounce(*self, args::Flag(args[0]), SolidOnly);
 }
 
 void F_DistanceToPoint(CInstance* self, CInstance*, int32_t, RValue& result, RValue* args) {
   if (!self) return;
-  result.real = DistanceToPoint(*self, Real(args, 0), Real(args, 1));
+  result.real = DistanceToPoint(*self, args::Real(args[0]), args::Real(args[1]));
 }
 
 void F_DistanceToObject(CInstance* self, CInstance* other, int32_t, RValue& result, RValue* args) {
-  result.real = DistanceToObject(self, other, RoundToInt(Real(args, 0)));
+  result.real = DistanceToObject(self, other, RoundToInt(args::Real(args[0])));
 }
 
 void F_PathStart(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
   if (!self) return;
-  StartPath(*self, RoundToInt32(Real(args, 0)), Real(args, 1), RoundToInt32(Real(args, 2)), Flag(args, 3));
+  StartPath(*self, RoundToInt32(args::Real(args[0])), args::Real(args[1]), RoundToInt32(args::Real(args[2])), args::Flag(args[3]));
 }
 
 void F_PathEnd(CInstance* self, CInstance*, int32_t, RValue&, RValue*) {

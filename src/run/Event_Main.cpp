@@ -4,6 +4,7 @@
 #include <array>
 
 #include "code/Code_Function.h"
+#include "code/Function_Args.h"
 #include "resources/Object_Event.h"
 #include "resources/Object_Main.h"
 #include "resources/TimeLine_Main.h"
@@ -287,16 +288,15 @@ void AdvanceTimeLines() {
 
 namespace {
 
-int32_t Arg(const RValue* args, int i) { return RoundToInt32(args[i].real); }
 
 void F_EventPerform(CInstance* self, CInstance* other, int32_t, RValue&, RValue* args) {
-  if (self) PerformEvent(self, other, self->object_index, Arg(args, 0), Arg(args, 1));
+  if (self) PerformEvent(self, other, self->object_index, args::Int(args[0]), args::Int(args[1]));
 }
 void F_EventPerformObject(CInstance* self, CInstance* other, int32_t, RValue&, RValue* args) {
-  PerformEvent(self, other, Arg(args, 0), Arg(args, 1), Arg(args, 2));
+  PerformEvent(self, other, args::Int(args[0]), args::Int(args[1]), args::Int(args[2]));
 }
 void F_EventUser(CInstance* self, CInstance* other, int32_t, RValue&, RValue* args) {
-  if (self) PerformEvent(self, other, self->object_index, EV_OTHER, 10 + Arg(args, 0));
+  if (self) PerformEvent(self, other, self->object_index, EV_OTHER, 10 + args::Int(args[0]));
 }
 void F_EventInherited(CInstance* self, CInstance* other, int32_t, RValue&, RValue*) {
   const CObject* object = g_Objects.Get(g_EventObject);

@@ -1,5 +1,6 @@
 // The keyboard, mouse, joystick and io_ functions of the language.
 #include "code/Code_Function.h"
+#include "code/Function_Args.h"
 #include "code/Variable_Value.h"
 #include "platform/Platform_Input.h"
 #include "platform/Platform_UI.h"
@@ -49,7 +50,7 @@ void F_KeyboardCheckDirect(CInstance*, CInstance*, int32_t, RValue& r, RValue* a
 
 void F_KeyboardSetMap(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
   const int64_t from = Int(args, 0);
-  if (from >= 0 && from <= 255) g_Input.keyMap[static_cast<size_t>(from)] = RoundToInt32(args[1].real);
+  if (from >= 0 && from <= 255) g_Input.keyMap[static_cast<size_t>(from)] = args::Int(args[1]);
 }
 void F_KeyboardGetMap(CInstance*, CInstance*, int32_t, RValue& r, RValue* args) {
   const int64_t key = Int(args, 0);
@@ -61,7 +62,7 @@ void F_KeyboardGetNumlock(CInstance*, CInstance*, int32_t, RValue& r, RValue*) {
   SetReal(r, platform::NumLockOn() ? 1 : 0);
 }
 void F_KeyboardSetNumlock(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  if (platform::NumLockOn() == (args[0].real >= 0.5)) return;
+  if (platform::NumLockOn() == (args::Flag(args[0]))) return;
   platform::PostKey(144, true);
   platform::PostKey(144, false);
 }

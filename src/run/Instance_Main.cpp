@@ -5,6 +5,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Function_Args.h"
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
 #include "resources/Sprite_Main.h"
@@ -59,16 +60,14 @@ CInstance* CopyInstance(CInstance* instance, bool performEvent) {
 
 namespace {
 
-int32_t Int(const RValue* args, int i) { return RoundToInt32(args[i].real); }
-bool Flag(const RValue* args, int i) { return args[i].real >= 0.5; }
 
 void F_InstanceCreate(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  CInstance* created = CreateInstance(Int(args, 2), args[0].real, args[1].real);
+  CInstance* created = CreateInstance(args::Int(args[2]), args[0].real, args[1].real);
   SetReal(result, created ? created->id : static_cast<double>(kNoInstance));
 }
 
 void F_InstanceCopy(CInstance* self, CInstance*, int32_t, RValue& result, RValue* args) {
-  if (self) SetReal(result, CopyInstance(self, Flag(args, 0))->id);
+  if (self) SetReal(result, CopyInstance(self, args::Flag(args[0]))->id);
 }
 
 void F_InstanceDestroy(CInstance* self, CInstance*, int32_t, RValue&, RValue*) {
@@ -76,11 +75,11 @@ void F_InstanceDestroy(CInstance* self, CInstance*, int32_t, RValue&, RValue*) {
 }
 
 void F_InstanceChange(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
-  if (self) ChangeInstance(self, Int(args, 0), Flag(args, 1));
+  if (self) ChangeInstance(self, args::Int(args[0]), args::Flag(args[1]));
 }
 
 void F_InstanceSprite(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
-  const int32_t sprite = Int(args, 0);
+  const int32_t sprite = args::Int(args[0]);
   if (!g_Sprites.Exists(sprite)) {
     ShowRuntimeError("Setting instance to non-existing sprite: " + std::to_string(sprite), false);
     return;
@@ -90,7 +89,7 @@ void F_InstanceSprite(CInstance* self, CInstance*, int32_t, RValue&, RValue* arg
 
 void F_InstanceExists(CInstance* self, CInstance* other, int32_t, RValue& result, RValue* args) {
   bool found = false;
-  ForEachMatching(self, other, RoundToInt(args[0].real), [&](CInstance*) {
+  ForEachMatching(self, other, args::Int64(args[0]), [&](CInstance*) {
     found = true;
     return false;
   });
@@ -99,7 +98,7 @@ void F_InstanceExists(CInstance* self, CInstance* other, int32_t, RValue& result
 
 void F_InstanceNumber(CInstance* self, CInstance* other, int32_t, RValue& result, RValue* args) {
   int32_t count = 0;
-  ForEachMatching(self, other, RoundToInt(args[0].real), [&](CInstance*) {
+  ForEachMatching(self, other, args::Int64(args[0]), [&](CInstance*) {
     ++count;
     return true;
   });
@@ -107,8 +106,8 @@ void F_InstanceNumber(CInstance* self, CInstance* other, int32_t, RValue& result
 }
 
 void F_InstanceFind(CInstance* self, CInstance* other, int32_t, RValue& result, RValue* args) {
-  const int64_t which = RoundToInt(args[0].real);
-  int64_t n = RoundToInt(args[1].real);
+  const int64_t which = args::Int64(args[0]);
+  int64_t n = args::Int64(args[1]);
   double found = static_cast<double>(kNoInstance);
   if (n >= 0 && (which < kFirstInstanceId || n == 0))
     ForEachMatching(self, other, which, [&](CInstance* i) {
@@ -123,7 +122,7 @@ void F_InstanceFind(CInstance* self, CInstance* other, int32_t, RValue& result, 
 template <bool Nearest>
 void FindByDistance(CInstance* self, CInstance* other, RValue& result, RValue* args) {
   const double px = args[0].real, py = args[1].real;
-  const int64_t which = RoundToInt(args[2].real);
+  const int64_t which = args::Int64(args[2]);
   double best = Nearest ? 1e10 : -1;
   double found = static_cast<double>(kNoInstance);
   if (which == kOwnerAll || (which >= 0 && which < kFirstInstanceId))
@@ -151,14 +150,14 @@ bool InRegion(const CInstance& i, const RValue* args) {
 }
 
 void F_DeactivateAll(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
-  const bool notMe = Flag(args, 0);
+  const bool notMe = args::Flag(args[0]);
   for (CInstance* i : g_Room->active)
     if (!(notMe && i == self)) i->deactivated = true;
   g_Room->ApplyActivation();
 }
 
 void F_DeactivateObject(CInstance* self, CInstance* other, int32_t, RValue&, RValue* args) {
-  ForEachMatching(self, other, RoundToInt(args[0].real), [](CInstance* i) {
+  ForEachMatching(self, other, args::Int64(args[0]), [](CInstance* i) {
     i->deactivated = true;
     return true;
   });
@@ -166,7 +165,7 @@ void F_DeactivateObject(CInstance* self, CInstance* other, int32_t, RValue&, RVa
 }
 
 void F_DeactivateRegion(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
-  const bool inside = Flag(args, 4), notMe = Flag(args, 5);
+  const bool inside = args::Flag(args[4]), notMe = args::Flag(args[5]);
   for (CInstance* i : g_Room->active)
     if (!(notMe && i == self) && InRegion(*i, args) == inside) i->deactivated = true;
   g_Room->ApplyActivation();
@@ -178,7 +177,7 @@ void F_ActivateAll(CInstance*, CInstance*, int32_t, RValue&, RValue*) {
 }
 
 void F_ActivateObject(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  const int64_t which = RoundToInt(args[0].real);
+  const int64_t which = args::Int64(args[0]);
   for (CInstance* i : g_Room->inactive) {
     bool match = which == kOwnerAll || (which >= kFirstInstanceId && i->id == which);
     if (which >= 0 && which < kFirstInstanceId)
@@ -189,7 +188,7 @@ void F_ActivateObject(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
 }
 
 void F_ActivateRegion(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
-  const bool inside = Flag(args, 4);
+  const bool inside = args::Flag(args[4]);
   for (CInstance* i : g_Room->inactive)
     if (InRegion(*i, args) == inside) i->deactivated = false;
   g_Room->ApplyActivation();

@@ -5,23 +5,20 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Function_Args.h"
 #include "resources/Sound_Main.h"
 #include "runner/Support_Number.h"
 #include "sound/Sound_System.h"
 
 namespace {
 
-int32_t Int(const RValue& v) { return RoundToInt32(v.real); }
+using args::Int;
 
 // The sample of the sound in the first argument, loading the sound when
 // needed; -1 after reporting a missing sound (or for one without sample).
 int32_t SampleOf(const RValue& arg) {
-  CSound* snd = g_Sounds.Get(RoundToInt(arg.real));
-  if (!snd) {
-    ShowRuntimeError("Sound does not exist.", false);
-    return -1;
-  }
-  return snd->Handle();
+  CSound* snd = args::Resource(g_Sounds, arg, "Sound does not exist.");
+  return snd ? snd->Handle() : -1;
 }
 
 void F_SoundPlay(CInstance*, CInstance*, int32_t, RValue&, RValue* args) { sound::Play(SampleOf(args[0]), false); }
@@ -30,7 +27,7 @@ void F_SoundStop(CInstance*, CInstance*, int32_t, RValue&, RValue* args) { sound
 void F_SoundStopAll(CInstance*, CInstance*, int32_t, RValue&, RValue*) { sound::StopAll(); }
 
 void F_SoundIsPlaying(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
-  CSound* snd = g_Sounds.Get(RoundToInt(args[0].real));
+  CSound* snd = g_Sounds.Get(args::Int64(args[0]));
   result = RValue(snd && sound::IsPlaying(snd->Handle()) ? 1.0 : 0.0);
 }
 
