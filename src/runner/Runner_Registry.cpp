@@ -7,6 +7,7 @@
 #include "functions/Function_Math.h"
 #include "functions/Function_String.h"
 #include "graphics/Function_Graphics.h"
+#include "graphics/Function_Text.h"
 #include "graphics/Room_Draw.h"
 #include "motion/Motion_Main.h"
 #include "run/Event_Main.h"
@@ -32,6 +33,7 @@ void RegisterBuiltins() {
   RegisterMotionFunctions();
   RegisterInputFunctions();
   RegisterGraphicsFunctions();
+  RegisterTextFunctions();
   RegisterSoundFunctions();
   RegisterCDFunctions();
 }
