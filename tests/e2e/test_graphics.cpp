@@ -93,3 +93,20 @@ TEST(Drawing, WithoutAnOpenGL33ContextTheGameDoesNotStart) {
   EXPECT_NE(r.err.find("Failed to initialize Direct3D."), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
 }
+
+TEST(Drawing, TextIsAlignedWrappedTurnedAndColoured) {
+  // Rendered fonts through the language: the nine alignments around their
+  // cross-hairs, wrapping, line breaks, reals, turned and coloured text.
+  Scratch s;
+  RunResult b = RunProgram(PackPath(), {(TestGamesDir() / "text").string(), "-o", "game.kvg"}, s.Path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  RunResult r = s.RunGame(s / "game.kvg", {"--steps", "2", "--fast", "--screenshot", "1:shot.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const CBitmap32 shot = LoadImage(s / "shot.png");
+  ASSERT_EQ(shot.Width(), 320);
+  ASSERT_EQ(shot.Height(), 300);
+  const fs::path golden = fs::path(KORVANE_TEST_GAMES) / ".." / "golden" / "text_step1.png";
+  if (std::getenv("KORVANE_UPDATE_GOLDEN")) fs::copy_file(s / "shot.png", golden, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(shot, LoadImage(golden)) << "compare " << (s / "shot.png") << " with " << golden;
+}
