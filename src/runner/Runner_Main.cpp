@@ -10,6 +10,7 @@
 #include "code/Code_Main.h"
 #include "debug/Debug_Info.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Text.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Object_Main.h"
@@ -75,6 +76,7 @@ void ShutDown() {
   // device and the sound system still exist. The graphics library file is
   // never loaded, so there is nothing to free for it.
   g_Fonts.Clear();
+  ReleaseDefaultFont();
   g_Sprites.Clear();
   g_Backgrounds.Clear();
   g_Sounds.Clear();

@@ -8,6 +8,7 @@
 #include "functions/Function_String.h"
 #include "graphics/Function_Draw.h"
 #include "graphics/Function_Graphics.h"
+#include "graphics/Function_Text.h"
 #include "graphics/Function_Window.h"
 #include "graphics/Room_Draw.h"
 #include "motion/Motion_Main.h"
@@ -36,6 +37,7 @@ void RegisterBuiltins() {
   RegisterGraphicsFunctions();
   RegisterWindowFunctions();
   RegisterDrawFunctions();
+  RegisterTextFunctions();
   RegisterSoundFunctions();
   RegisterCDFunctions();
 }

@@ -116,3 +116,20 @@ TEST(Drawing, ShapesPrimitivesAndBlendModes) {
   EXPECT_EQ(shot.At(112, 4) & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(shot.At(119, 10) & 0xFFFFFF, 0x404040u);
 }
+
+TEST(Drawing, TextIsAlignedWrappedTurnedAndColoured) {
+  // Rendered fonts through the language: the nine alignments around their
+  // cross-hairs, wrapping, line breaks, reals, turned and coloured text.
+  Scratch s;
+  RunResult b = RunProgram(PackPath(), {(TestGamesDir() / "text").string(), "-o", "game.kvg"}, s.Path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  RunResult r = s.RunGame(s / "game.kvg", {"--steps", "2", "--fast", "--screenshot", "1:shot.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const CBitmap32 shot = LoadImage(s / "shot.png");
+  ASSERT_EQ(shot.Width(), 320);
+  ASSERT_EQ(shot.Height(), 300);
+  const fs::path golden = fs::path(KORVANE_TEST_GAMES) / ".." / "golden" / "text_step1.png";
+  if (std::getenv("KORVANE_UPDATE_GOLDEN")) fs::copy_file(s / "shot.png", golden, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(shot, LoadImage(golden)) << "compare " << (s / "shot.png") << " with " << golden;
+}

@@ -1,0 +1,5 @@
+// The text functions of the language: font and alignment, measuring, and
+// the draw_text family.
+#pragma once
+
+void RegisterTextFunctions();
