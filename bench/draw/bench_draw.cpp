@@ -1,7 +1,8 @@
 // Drawing through the engine against a plain OpenGL program that draws the
 // same triangles with one batched call a frame, both headless on the same
-// kind of context (SDL's offscreen driver): sprites, filled circles and
-// filled rectangles. Prints shapes per second for both and the ratio.
+// kind of context (SDL's offscreen driver): sprites, filled circles,
+// filled rectangles and texts of ten characters in the default font.
+// Prints shapes (or texts) per second for both and the ratio.
 //
 //   bench_draw [seconds per measurement]
 #include <SDL.h>
@@ -16,6 +17,8 @@
 
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
+#include "graphics/Graphics_Text.h"
+#include "resources/Font_Main.h"
 #include "graphics/Graphics_Texture.h"
 #include "resources/Resource_Textures.h"
 
@@ -101,6 +104,33 @@ double EngineShapesPerSecond(Shape shape, int n, double seconds) {
         DrawEllipse(p.x - 6, p.y - 6, p.x + 6, p.y + 6, color, color, false);
       else
         DrawRectangle(p.x, p.y, p.x + 12, p.y + 8, colors, false);
+    }
+    (void)GetPixel(0, 0);
+  });
+  return fps * n;
+}
+
+// Ten-character texts in the default font, in the drawing colour.
+std::vector<std::string> Texts(int n) {
+  std::vector<std::string> out(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) out[static_cast<size_t>(i)] = "Score " + std::to_string(1000 + i % 9000);
+  return out;
+}
+
+double EngineTextsPerSecond(int n, double seconds) {
+  const std::vector<Placement> places = Placements(n);
+  const std::vector<std::string> texts = Texts(n);
+  ResetDrawState();
+  DrawSetColor(0xFFFFFF);
+  DrawSetFont(-1);
+  const double fps = Measure(seconds, [&] {
+    SetViewport(0, 0, kWidth, kHeight);
+    Device()->Clear(0xFF000000u);
+    RTextFrame frame;
+    for (size_t i = 0; i < places.size(); ++i) {
+      frame.x = places[i].x;
+      frame.y = places[i].y;
+      DrawText(texts[i], frame);
     }
     (void)GetPixel(0, 0);
   });
@@ -293,6 +323,45 @@ double PlainShapesPerSecond(Shape shape, int n, double seconds) {
   return fps * n;
 }
 
+// The same texts as quads of the font's atlas cells, the vertices built
+// every frame from the glyph table.
+double PlainTextsPerSecond(const records::FontData& font, int n, double seconds) {
+  PlainGL gl(kFs);
+  CBitmap32 atlas(font.atlasWidth, font.atlasHeight);
+  for (int y = 0; y < font.atlasHeight; ++y)
+    for (int x = 0; x < font.atlasWidth; ++x)
+      atlas.At(x, y) = static_cast<uint32_t>(font.atlas[static_cast<size_t>(y * font.atlasWidth + x)]) << 24 | 0xFFFFFFu;
+  PlainGL::Texture(atlas);
+  const std::vector<Placement> places = Placements(n);
+  const std::vector<std::string> texts = Texts(n);
+  size_t quads = 0;
+  for (const std::string& t : texts) quads += t.size();
+  gl.FanIndices(static_cast<int>(quads), 4);
+  std::vector<Vertex> verts(quads * 4);
+  const float tw = 1.0f / static_cast<float>(font.atlasWidth), th = 1.0f / static_cast<float>(font.atlasHeight);
+  const double fps = Measure(seconds, [&] {
+    gl.Frame(verts, [&](Vertex* v) {
+      for (size_t i = 0; i < texts.size(); ++i) {
+        float pen = static_cast<float>(places[i].x);
+        const float y = static_cast<float>(places[i].y) + 0.5f;
+        for (unsigned char c : texts[i]) {
+          const records::Glyph& g = font.glyphs[c];
+          const float x = pen + static_cast<float>(g.offset) + 0.5f, w = static_cast<float>(g.width),
+                      h = static_cast<float>(g.height);
+          const float u0 = static_cast<float>(g.x) * tw, v0 = static_cast<float>(g.y) * th;
+          const float u1 = u0 + w * tw, v1 = v0 + h * th;
+          *v++ = {x, y, 0, 0xFFFFFFFFu, u0, v0};
+          *v++ = {x + w, y, 0, 0xFFFFFFFFu, u1, v0};
+          *v++ = {x + w, y + h, 0, 0xFFFFFFFFu, u1, v1};
+          *v++ = {x, y + h, 0, 0xFFFFFFFFu, u0, v1};
+          pen += static_cast<float>(g.advance);
+        }
+      }
+    });
+  });
+  return fps * n;
+}
+
 void CoreProfile() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -339,10 +408,24 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 2; ++i)
       shapePlain[i] = std::max(shapePlain[i], PlainShapesPerSecond(shapes[i], 10000, seconds));
   }
+  // 10 000 texts of ten characters a frame.
+  double textEngine = 0, textPlain = 0;
+  for (int round = 0; round < 3; ++round) {
+    if (!CreateDevice(kWidth, kHeight, false)) return 1;
+    g_RenderState.interpolation = false;
+    ApplyRenderState();
+    textEngine = std::max(textEngine, EngineTextsPerSecond(10000, seconds));
+    const records::FontData font = TextFont();
+    ReleaseDefaultFont();
+    ReleaseDevice();
+    CoreProfile();
+    textPlain = std::max(textPlain, PlainTextsPerSecond(font, 10000, seconds));
+  }
   std::printf("\n%-12s %16s %16s %8s\n", "10000 a frame", "engine shapes/s", "plain GL shapes/s", "ratio");
   for (int i = 0; i < 2; ++i)
     std::printf("%-12s %16.0f %16.0f %7.1f%%\n", names[i], shapeEngine[i], shapePlain[i],
                 100.0 * shapeEngine[i] / shapePlain[i]);
+  std::printf("%-12s %16.0f %16.0f %7.1f%%\n", "texts", textEngine, textPlain, 100.0 * textEngine / textPlain);
   SDL_Quit();
   return 0;
 }

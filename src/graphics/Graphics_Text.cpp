@@ -274,6 +274,7 @@ int64_t StringHeight(std::string_view text, int64_t sep, int64_t width) {
 RTextLayout LayoutText(const CFont& font, std::string_view text, const RTextFrame& frame) {
   RTextLayout out;
   out.lines = TextLines(font, text, frame.width);
+  out.glyphs.reserve(text.size());
   const int64_t sep = LineSeparation(font, frame.sep);
   if (frame.transformed) LayOutTransformed(font, frame, sep, out);
   else LayOutPlain(font, frame, sep, out);
