@@ -221,9 +221,19 @@ RShape BuildRoundRect(double x1, double y1, double x2, double y2, uint32_t centr
   return s;
 }
 
+namespace {
+// Positions beyond what a float holds (or NaN) have no place on any target:
+// such a shape is left out whole rather than handed to the rasteriser.
+bool Drawable(const GfxVertex* v, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y) || !std::isfinite(v[i].z)) return false;
+  return true;
+}
+}  // namespace
+
 void DrawShape(const RShape& shape) {
   platform::IGraphicsDevice* d = Device();
-  if (!d || shape.vertices.empty()) return;
+  if (!d || shape.vertices.empty() || !Drawable(shape.vertices.data(), shape.vertices.size())) return;
   d->SetTexture(0);
   d->SetState(QuadRenderState());
   d->Draw(shape.kind, shape.vertices.data(), shape.vertices.size());
@@ -311,7 +321,7 @@ bool DrawPath(int32_t path, double x, double y, bool absolute) {
   for (int32_t i = 0; i < st.vertexCount; ++i)
     st.vertices[static_cast<size_t>(i)] = V(points[static_cast<size_t>(i)].x, points[static_cast<size_t>(i)].y, DrawColor());
   platform::IGraphicsDevice* d = Device();
-  if (!d || st.vertexCount < 2) return true;
+  if (!d || st.vertexCount < 2 || !Drawable(st.vertices.data(), static_cast<size_t>(st.vertexCount))) return true;
   d->SetTexture(0);
   d->SetState(QuadRenderState());
   d->Draw(Primitive::LineStrip, st.vertices.data(), static_cast<size_t>(st.vertexCount));
@@ -341,7 +351,7 @@ void PrimitiveEnd() {
                                          Primitive::Triangles, Primitive::TriangleStrip, Primitive::TriangleFan};
   if (st.primitiveKind < 1 || st.primitiveKind > 6) return;
   platform::IGraphicsDevice* d = Device();
-  if (!d) return;
+  if (!d || !Drawable(st.vertices.data(), static_cast<size_t>(st.vertexCount))) return;
   const RTexture* t = GetTexture(st.primitiveTexture);
   d->SetTexture(t ? t->handle : 0);
   d->Draw(kKinds[st.primitiveKind - 1], st.vertices.data(), static_cast<size_t>(st.vertexCount));

@@ -252,12 +252,13 @@ TEST_F(GfxDraw, BadArgumentsDrawNothingAndKeepTheDeviceUsable) {
     draw_primitive_begin(pr_trianglelist); draw_vertex(1, 1); draw_vertex(5, 1); draw_primitive_end();
     draw_set_blend_mode(bm_normal);
   )");
-  (void)empty;
+  // Shapes at unreachable places are left out; the others drew nothing
+  // visible or stayed within the target.
+  EXPECT_EQ(f.At(90, 60), empty.At(90, 60));
   // Whatever the odd calls left, plain drawing still works afterwards.
   const CBitmap32 after = Draw("draw_set_color(c_lime); draw_rectangle(10, 10, 20, 20, false)");
   EXPECT_EQ(after.At(15, 15) & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(after.At(25, 25) & 0xFFFFFF, 0x282828u);
-  (void)f;
 }
 
 TEST_F(GfxDraw, PathsDrawThroughThePrimitiveBuffer) {
