@@ -11,6 +11,9 @@
 #include "graphics/Function_Window.h"
 #include "graphics/Room_Draw.h"
 #include "motion/Motion_Main.h"
+#include "resources/Function_Background.h"
+#include "resources/Function_Font.h"
+#include "resources/Function_Sprite.h"
 #include "run/Event_Main.h"
 #include "run/Input_State.h"
 #include "run/Instance_Main.h"
@@ -38,4 +41,7 @@ void RegisterBuiltins() {
   RegisterDrawFunctions();
   RegisterSoundFunctions();
   RegisterCDFunctions();
+  RegisterSpriteFunctions();
+  RegisterBackgroundFunctions();
+  RegisterFontFunctions();
 }
