@@ -14,7 +14,19 @@
 CResourceTable<CBackground> g_Backgrounds;
 
 namespace {
+
 constexpr const char* kNewBackgroundPrefix = "__newbackground";
+
+// Appends a new background and lets `load` fill it; a load that fails
+// takes the slot away again.
+template <class Load>
+int32_t AddLoaded(Load load) {
+  int32_t index = BackgroundNew();
+  if (load(*g_Backgrounds.Get(index))) return index;
+  g_Backgrounds.RemoveLast();
+  return -1;
+}
+
 }  // namespace
 
 CBackground::~CBackground() { FreeTexture(); }
@@ -96,11 +108,21 @@ void CBackground::FreeTexture() {
 
 int32_t BackgroundNew() { return g_Backgrounds.AppendNamed(std::make_unique<CBackground>(), kNewBackgroundPrefix); }
 
+int32_t BackgroundAddFromBitmap(const CBitmap32& bitmap, bool is32, bool transparent, bool smooth, bool preload) {
+  return AddLoaded([&](CBackground& b) { return b.LoadFromBitmap(bitmap, is32, transparent, smooth, preload); });
+}
+
+int32_t BackgroundAddColor(int32_t width, int32_t height, int32_t color, bool preload) {
+  return AddLoaded([&](CBackground& b) { return b.SolidColor(width, height, color, preload); });
+}
+
+int32_t BackgroundAddGradient(int32_t width, int32_t height, int32_t color1, int32_t color2, int32_t kind,
+                              bool preload) {
+  return AddLoaded([&](CBackground& b) { return b.Gradient(width, height, color1, color2, kind, preload); });
+}
+
 int32_t BackgroundAddFromFile(const std::string& file, bool transparent, bool smooth, bool preload) {
-  int32_t index = BackgroundNew();
-  if (g_Backgrounds.Get(index)->LoadFromFile(file, transparent, smooth, preload)) return index;
-  g_Backgrounds.RemoveLast();
-  return -1;
+  return AddLoaded([&](CBackground& b) { return b.LoadFromFile(file, transparent, smooth, preload); });
 }
 
 bool BackgroundReplace(int64_t index, const std::string& file, bool transparent, bool smooth, bool preload) {

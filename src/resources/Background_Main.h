@@ -54,6 +54,14 @@ extern CResourceTable<CBackground> g_Backgrounds;
 // The operations of the background table, as for sprites.
 // Appends a default background named "__newbackground" and its index.
 int32_t BackgroundNew();
+// Appends a background whose image is made from the bitmap (its alpha kept
+// when `is32`); -1 (and no new slot) for an empty bitmap.
+int32_t BackgroundAddFromBitmap(const CBitmap32& bitmap, bool is32, bool transparent, bool smooth, bool preload);
+// Appends a background of one colour or a gradient (see SolidColor and
+// Gradient); -1 (and no new slot) for a size beyond the image limits.
+int32_t BackgroundAddColor(int32_t width, int32_t height, int32_t color, bool preload);
+int32_t BackgroundAddGradient(int32_t width, int32_t height, int32_t color1, int32_t color2, int32_t kind,
+                              bool preload);
 // Appends a background loaded from a file; -1 (and no new slot) on failure.
 int32_t BackgroundAddFromFile(const std::string& file, bool transparent, bool smooth, bool preload);
 // Loads a file into the background at `index`, which must be a slot of the

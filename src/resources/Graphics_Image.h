@@ -27,6 +27,11 @@ constexpr bool ImageSizeAllowed(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
          width * height <= kMaxImagePixels;
 }
+// The most pixels that the frames of one sprite hold together: as many as
+// the largest image (as for the frames of a GIF file). Frames beyond it are
+// refused, so that a sprite merged with itself again and again stops
+// growing instead of taking the machine's memory.
+constexpr int64_t kMaxSpritePixels = kMaxImagePixels;
 
 // Every pixel with exactly the colour of the bottom-left pixel becomes
 // transparent; then every transparent pixel takes the colour of an opaque

@@ -47,16 +47,23 @@ void PackRGBA(CBitmap32& image) {
 // BMP
 
 // The size a BMP header claims, read before the decoder allocates: the
-// info header starts at 14 with its own size; the old 12-byte header has
-// 16-bit sizes, the others signed 32-bit ones (negative height: top-down).
-bool BmpSizeAllowed(std::span<const uint8_t> f) {
-  if (f.size() < 26) return false;
+// info header starts at 14 with its own size (12 for the old header with
+// 16-bit sizes, at least 40 for the others with signed 32-bit ones, a
+// negative height meaning top-down) and lies inside the file.
+std::optional<PictureSize> BmpSize(std::span<const uint8_t> f) {
+  if (f.size() < 26) return std::nullopt;
   auto u16 = [&](size_t at) { return uint32_t{f[at]} | (uint32_t{f[at + 1]} << 8); };
   auto i32 = [&](size_t at) { return static_cast<int32_t>(u16(at) | (u16(at + 2) << 16)); };
   uint32_t infoSize = u16(14) | (u16(16) << 16);
-  if (infoSize == 12) return SizeAllowed(u16(18), u16(20));
+  if ((infoSize != 12 && infoSize < 40) || 14 + uint64_t{infoSize} > f.size()) return std::nullopt;
+  if (infoSize == 12) return PictureSize{u16(18), u16(20)};
   int64_t height = i32(22);
-  return SizeAllowed(i32(18), height < 0 ? -height : height);
+  return PictureSize{i32(18), height < 0 ? -height : height};
+}
+
+bool BmpSizeAllowed(std::span<const uint8_t> f) {
+  std::optional<PictureSize> size = BmpSize(f);
+  return size && SizeAllowed(size->width, size->height);
 }
 
 std::optional<Picture> DecodeBmpPicture(std::span<const uint8_t> bytes) {
@@ -382,6 +389,52 @@ bool StartsWith(std::span<const uint8_t> bytes, std::initializer_list<uint8_t> s
   return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
 }
 
+uint32_t BigEndian16(std::span<const uint8_t> b, size_t at) { return (uint32_t{b[at]} << 8) | b[at + 1]; }
+uint32_t BigEndian32(std::span<const uint8_t> b, size_t at) {
+  return (BigEndian16(b, at) << 16) | BigEndian16(b, at + 2);
+}
+
+// The width and height of the first IHDR chunk, right after the signature.
+std::optional<PictureSize> PngSize(std::span<const uint8_t> b) {
+  if (b.size() < 24 || !std::equal(b.begin() + 12, b.begin() + 16, "IHDR")) return std::nullopt;
+  return PictureSize{BigEndian32(b, 16), BigEndian32(b, 20)};
+}
+
+// The frame header (a SOF marker) after the segments before it; markers
+// without a length (restart markers, TEM) are stepped over.
+std::optional<PictureSize> JpegSize(std::span<const uint8_t> b) {
+  size_t at = 2;
+  while (at + 4 <= b.size()) {
+    if (b[at] != 0xFF) return std::nullopt;
+    const uint8_t marker = b[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    // The image itself or its end, before any frame header: no size.
+    if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) return std::nullopt;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      at += 2;
+      continue;
+    }
+    const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frameHeader) {
+      if (at + 9 > b.size()) return std::nullopt;
+      return PictureSize{BigEndian16(b, at + 7), BigEndian16(b, at + 5)};
+    }
+    const uint32_t length = BigEndian16(b, at + 2);
+    if (length < 2) return std::nullopt;
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+// The logical screen of a GIF, 16-bit little-endian sizes.
+std::optional<PictureSize> GifSize(std::span<const uint8_t> b) {
+  if (b.size() < 10) return std::nullopt;
+  return PictureSize{uint32_t{b[6]} | (uint32_t{b[7]} << 8), uint32_t{b[8]} | (uint32_t{b[9]} << 8)};
+}
+
 }  // namespace
 
 std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes) {
@@ -390,6 +443,20 @@ std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes) {
   if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return DecodeJpeg(bytes);
   if (StartsWith(bytes, {'G', 'I', 'F', '8'})) return DecodeGif(bytes);
   return std::nullopt;
+}
+
+std::optional<PictureSize> ClaimedPictureSize(std::span<const uint8_t> bytes) {
+  if (StartsWith(bytes, {'B', 'M'})) return BmpSize(bytes);
+  if (StartsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return PngSize(bytes);
+  if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return JpegSize(bytes);
+  if (StartsWith(bytes, {'G', 'I', 'F', '8'})) return GifSize(bytes);
+  return std::nullopt;
+}
+
+std::optional<PictureSize> ClaimedPictureFileSize(const std::string& file) {
+  std::shared_ptr<const platform::CFileContent> content = platform::LoadFile(file);
+  if (!content) return std::nullopt;
+  return ClaimedPictureSize(content->Bytes());
 }
 
 std::optional<Picture> LoadPicture(const std::string& file) {

@@ -26,6 +26,16 @@ struct Picture {
 std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes);
 std::optional<Picture> LoadPicture(const std::string& file);
 
+// The size that a picture's header claims (a GIF: its screen), read without
+// decoding anything; nothing when the bytes are no picture or end before
+// the size. It may lie: only decoding tells whether the picture is whole.
+struct PictureSize {
+  int64_t width = 0;
+  int64_t height = 0;
+};
+std::optional<PictureSize> ClaimedPictureSize(std::span<const uint8_t> bytes);
+std::optional<PictureSize> ClaimedPictureFileSize(const std::string& file);
+
 // A picture file made into an image with its transparency, as sprites and
 // backgrounds load them. A picture without alpha of its own shows red 64,
 // green 128, blue 0 where it is transparent (black when `transparent` is

@@ -36,6 +36,11 @@ void CSprite::SetBoundingBoxMode(int32_t mode) {
   UpdateBoundingBox(*this);
 }
 
+void CSprite::SetOrigin(int32_t x, int32_t y) {
+  xOrigin = x;
+  yOrigin = y;
+}
+
 void CSprite::SetBoundingBox(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (bboxMode != 2) return;
   bboxLeft = left;
@@ -98,6 +103,7 @@ bool CSprite::AddFrameFromBitmap(const CBitmap32& bitmap, bool is32) {
     width = bitmap.Width();
     height = bitmap.Height();
   }
+  if (!HasRoomFor(1, width, height)) return false;
   CBitmap32 resized = Resized(frame, width, height);
   if (!resized.Exists()) return false;  // a size beyond the image limits
   frames.push_back(std::move(resized));
@@ -105,10 +111,11 @@ bool CSprite::AddFrameFromBitmap(const CBitmap32& bitmap, bool is32) {
   return true;
 }
 
-void CSprite::Merge(const CSprite& other) {
+bool CSprite::Merge(const CSprite& other) {
   // A sprite without frames takes the other's size.
   const int32_t w = frames.empty() ? other.width : width;
   const int32_t h = frames.empty() ? other.height : height;
+  if (!HasRoomFor(other.FrameCount(), w, h)) return false;
   // All copies are made before any is added, so that a sprite merged with
   // itself doubles its frames, and a size beyond the image limits changes
   // nothing.
@@ -116,12 +123,18 @@ void CSprite::Merge(const CSprite& other) {
   added.reserve(other.frames.size());
   for (const CBitmap32& frame : other.frames) {
     added.push_back(Resized(frame, w, h));
-    if (!added.back().Exists()) return;
+    if (!added.back().Exists()) return false;
   }
   width = w;
   height = h;
   frames.insert(frames.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
   FramesChanged();
+  return true;
+}
+
+bool CSprite::HasRoomFor(int64_t count, int64_t w, int64_t h) const {
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return count == 0;
+  return (FrameCount() + count) * w * h <= kMaxSpritePixels;
 }
 
 void CSprite::AlphaFromSprite(const CSprite& other) {
@@ -170,6 +183,14 @@ void CSprite::FramesChanged() {
 }
 
 int32_t SpriteNew() { return g_Sprites.AppendNamed(std::make_unique<CSprite>(), kNewSpritePrefix); }
+
+int32_t SpriteAddFromBitmap(const CBitmap32& bitmap, bool is32, bool precise, bool transparent, bool smooth,
+                            bool preload, int32_t xOrigin, int32_t yOrigin) {
+  if (!bitmap.Exists()) return -1;
+  int32_t index = SpriteNew();
+  g_Sprites.Get(index)->LoadFromBitmap(bitmap, is32, precise, transparent, smooth, preload, xOrigin, yOrigin);
+  return index;
+}
 
 int32_t SpriteAddFromFile(const std::string& file, int32_t strips, bool precise, bool transparent, bool smooth,
                           bool preload, int32_t xOrigin, int32_t yOrigin) {

@@ -40,6 +40,8 @@ public:
   // Mode 0 automatic, 1 full image, 2 manual; other values and the current
   // mode are ignored. The bounding box follows at once.
   void SetBoundingBoxMode(int32_t mode);
+  // Moves the origin; frames, bounding box and masks stay as they are.
+  void SetOrigin(int32_t x, int32_t y);
   // Only a manual bounding box can be set.
   void SetBoundingBox(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void SetPrecise(bool flag);
@@ -60,11 +62,16 @@ public:
                       int32_t xOrigin, int32_t yOrigin);
   // Appends a frame made from the bitmap with the sprite's own flags,
   // resized to the sprite's size (the first frame gives the size); false
-  // (and no change) for an empty bitmap or a size beyond the image limits.
+  // (and no change) for an empty bitmap, a size beyond the image limits or
+  // frames that would hold more than kMaxSpritePixels together.
   bool AddFrameFromBitmap(const CBitmap32& bitmap, bool is32);
-  // Appends copies of the other sprite's frames, resized to this one's size
-  // (nothing when that size is beyond the image limits).
-  void Merge(const CSprite& other);
+  // Appends copies of the other sprite's frames, resized to this one's size;
+  // false (and no change) when that size is beyond the image limits or the
+  // frames would hold more than kMaxSpritePixels together.
+  bool Merge(const CSprite& other);
+  // Whether `count` more frames of w x h pixels stay within
+  // kMaxSpritePixels together with the present ones.
+  bool HasRoomFor(int64_t count, int64_t width, int64_t height) const;
   // Frame i takes its alpha from the brightness of the other's frame
   // i mod (its count). The bounding box and masks stay as they were.
   void AlphaFromSprite(const CSprite& other);
@@ -88,6 +95,10 @@ extern CResourceTable<CSprite> g_Sprites;
 // nothing is ever renumbered.
 // Appends a default sprite named "__newsprite" and its index.
 int32_t SpriteNew();
+// Appends a sprite of one frame made from the bitmap (its alpha kept when
+// `is32`); -1 (and no new slot) for an empty bitmap.
+int32_t SpriteAddFromBitmap(const CBitmap32& bitmap, bool is32, bool precise, bool transparent, bool smooth,
+                            bool preload, int32_t xOrigin, int32_t yOrigin);
 // Appends a sprite loaded from a file; -1 (and no new slot) on failure.
 int32_t SpriteAddFromFile(const std::string& file, int32_t strips, bool precise, bool transparent, bool smooth,
                           bool preload, int32_t xOrigin, int32_t yOrigin);

@@ -12,6 +12,9 @@
 #include "graphics/Function_Window.h"
 #include "graphics/Room_Draw.h"
 #include "motion/Motion_Main.h"
+#include "resources/Function_Background.h"
+#include "resources/Function_Font.h"
+#include "resources/Function_Sprite.h"
 #include "run/Event_Main.h"
 #include "run/Input_State.h"
 #include "run/Instance_Main.h"
@@ -40,4 +43,7 @@ void RegisterBuiltins() {
   RegisterTextFunctions();
   RegisterSoundFunctions();
   RegisterCDFunctions();
+  RegisterSpriteFunctions();
+  RegisterBackgroundFunctions();
+  RegisterFontFunctions();
 }

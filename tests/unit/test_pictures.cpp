@@ -228,17 +228,27 @@ std::vector<std::pair<const char*, Bytes>> ValidFiles() {
 TEST(PictureTest, DamagedFilesFailCleanly) {
   for (const auto& [format, file] : ValidFiles()) {
     ASSERT_TRUE(DecodePicture(file)) << format;
+    std::optional<PictureSize> size = ClaimedPictureSize(file);
+    ASSERT_TRUE(size) << format;
+    EXPECT_EQ(size->width, 24) << format;
+    EXPECT_EQ(size->height, 24) << format;
+    // A header cut short tells no size.
+    EXPECT_FALSE(ClaimedPictureSize(Bytes(file.begin(), file.begin() + 9))) << format;
     for (size_t cut : {size_t{0}, size_t{3}, size_t{12}, file.size() / 2, file.size() * 3 / 4})
       EXPECT_FALSE(DecodePicture(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut))))
           << format << " cut at " << cut;
     // Every other damage need not fail, but must never read or write out of
     // bounds (the sanitizer build watches this).
-    for (size_t cut = 0; cut < file.size(); cut += 7) (void)DecodePicture(Bytes(file.begin(), file.begin() + cut));
+    for (size_t cut = 0; cut < file.size(); cut += 7) {
+      (void)DecodePicture(Bytes(file.begin(), file.begin() + cut));
+      (void)ClaimedPictureSize(Bytes(file.begin(), file.begin() + cut));
+    }
     Bytes noise = test_util::Pattern(400, 3);
     for (size_t i = 0; i + 1 < noise.size(); i += 2) {
       Bytes damaged = file;
       damaged[noise[i] * damaged.size() / 256] ^= static_cast<uint8_t>(noise[i + 1] | 1);
       (void)DecodePicture(damaged);
+      (void)ClaimedPictureSize(damaged);
     }
   }
   EXPECT_FALSE(DecodePicture(test_util::Bytes("neither of the four")));
@@ -267,7 +277,19 @@ TEST(PictureTest, HugeSizesInHeadersAreRefusedBeforeAnyPixelMemory) {
   // BMP: 20000 x 20000.
   Bytes bmp = files[3].second;
   bmp[18] = 0x20, bmp[19] = 0x4E, bmp[22] = 0x20, bmp[23] = 0x4E;
-  for (const Bytes& file : {png, jpeg, gif, bmp}) EXPECT_FALSE(DecodePicture(file));
+  // Each is refused, and its header still tells the size it claims, which
+  // is what the message about a refused file names.
+  const struct {
+    const Bytes& file;
+    int64_t width, height;
+  } claims[] = {{png, 16384, 16384}, {jpeg, 20000, 20000}, {gif, 65535, 65535}, {bmp, 20000, 20000}};
+  for (const auto& c : claims) {
+    EXPECT_FALSE(DecodePicture(c.file)) << c.width;
+    std::optional<PictureSize> size = ClaimedPictureSize(c.file);
+    ASSERT_TRUE(size) << c.width;
+    EXPECT_EQ(size->width, c.width);
+    EXPECT_EQ(size->height, c.height);
+  }
   // A GIF frame larger than its screen is refused the same way.
   Bytes frame = files[2].second;
   for (size_t i = 13 + 12; i + 9 < frame.size(); ++i) {

@@ -1,0 +1,4 @@
+// The background functions of the language.
+#pragma once
+
+void RegisterBackgroundFunctions();

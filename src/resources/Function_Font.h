@@ -1,0 +1,4 @@
+// The font functions of the language.
+#pragma once
+
+void RegisterFontFunctions();

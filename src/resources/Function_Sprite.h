@@ -1,0 +1,4 @@
+// The sprite functions of the language.
+#pragma once
+
+void RegisterSpriteFunctions();
