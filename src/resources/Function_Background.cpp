@@ -54,14 +54,15 @@ int32_t AddFromImage(const CBitmap32& image, bool is32, RValue* flags) {
   return BackgroundAddFromBitmap(image, is32, FlagAbove(flags[0]), FlagAbove(flags[1]), FlagAbove(flags[2]));
 }
 
+// Areas of the screen and of surfaces are cut to what is there, so they
+// need no size check of their own.
 FN(F_CreateFromScreen) {
   const int32_t w = Int(a[2]), h = Int(a[3]);
-  if (RefuseImageSize(w, h)) return Return(result, -1);
   Return(result, AddFromImage(Capture(Int(a[0]), Int(a[1]), w, h), false, a + 4));
 }
 FN(F_CreateFromSurface) {
   const int32_t w = Int(a[3]), h = Int(a[4]);
-  if (RefuseMissingSurface(Int(a[0])) || RefuseImageSize(w, h)) return Return(result, -1);
+  if (RefuseMissingSurface(Int(a[0]))) return Return(result, -1);
   Return(result, AddFromImage(SurfaceToImage(Int(a[0]), Int(a[1]), Int(a[2]), w, h), true, a + 5));
 }
 FN(F_CreateColor) {

@@ -78,27 +78,28 @@ void AddFrame(CSprite& s, const CBitmap32& frame, bool is32) {
   if (frame.Exists() && !s.AddFrameFromBitmap(frame, is32)) ReportSpriteFull(s, 1);
 }
 
+// Areas of the screen and of surfaces are cut to what is there, so they
+// need no size check of their own.
 FN(F_CreateFromScreen) {
   const int32_t w = Int(a[2]), h = Int(a[3]);
-  if (RefuseImageSize(w, h)) return Return(result, -1);
   Return(result, AddFromImage(Capture(Int(a[0]), Int(a[1]), w, h), false, a + 4));
 }
 FN(F_AddFromScreen) {
   CSprite* s = args::Resource(g_Sprites, a[0], "Trying to add to non-existing sprite.");
   const int32_t w = Int(a[3]), h = Int(a[4]);
-  if (!s || RefuseImageSize(w, h)) return;
+  if (!s) return;
   AddFrame(*s, Capture(Int(a[1]), Int(a[2]), w, h), false);
 }
 
 FN(F_CreateFromSurface) {
   const int32_t w = Int(a[3]), h = Int(a[4]);
-  if (RefuseMissingSurface(Int(a[0])) || RefuseImageSize(w, h)) return Return(result, -1);
+  if (RefuseMissingSurface(Int(a[0]))) return Return(result, -1);
   Return(result, AddFromImage(SurfaceToImage(Int(a[0]), Int(a[1]), Int(a[2]), w, h), true, a + 5));
 }
 FN(F_AddFromSurface) {
   CSprite* s = args::Resource(g_Sprites, a[0], "Trying to add to non-existing sprite.");
   const int32_t w = Int(a[4]), h = Int(a[5]);
-  if (!s || RefuseMissingSurface(Int(a[1])) || RefuseImageSize(w, h)) return;
+  if (!s || RefuseMissingSurface(Int(a[1]))) return;
   AddFrame(*s, SurfaceToImage(Int(a[1]), Int(a[2]), Int(a[3]), w, h), true);
 }
 

@@ -171,8 +171,8 @@ TEST_F(BackgroundFunctions, BadFilesAndAbsurdSizes) {
        "Image of 100000 x 100000 pixels is too large" + LimitText()},
       {"return background_create_gradient(20000, -1, c_red, c_blue, 0, 0);", Real(-1),
        "Image of 20000 x -1 pixels is too large" + LimitText()},
-      {"return background_create_from_screen(0, 0, 100000, 10, 0, 0, 0);", Real(-1),
-       "Image of 100000 x 10 pixels is too large" + LimitText()},
+      // Screen areas are cut to the screen; without one nothing is taken.
+      {"return background_create_from_screen(0, 0, 100000, 10, 0, 0, 0);", Real(-1), ""},
   };
   for (const Case& c : cases) {
     Fresh();

@@ -272,13 +272,11 @@ TEST_F(SpriteFunctions, MissingUndecodableAndOversizedFiles) {
 }
 
 TEST_F(SpriteFunctions, AbsurdSizesAreRefusedWithAMessage) {
+  // Without a device there is no screen to take anything from: nothing is
+  // added, whatever size is asked for.
   const Case cases[] = {
-      {"return sprite_create_from_screen(0, 0, 100000, 100000, 0, 0, 0, 0, 0, 0);", Real(-1),
-       "Image of 100000 x 100000 pixels is too large" + LimitText()},
-      {"return sprite_create_from_screen(0, 0, 8192, 8193, 0, 0, 0, 0, 0, 0);", Real(-1),
-       "Image of 8192 x 8193 pixels is too large" + LimitText()},
-      {"return sprite_add_from_screen(0, 0, 0, 20000, -5);", Real(0),
-       "Image of 20000 x -5 pixels is too large" + LimitText()},
+      {"return sprite_create_from_screen(0, 0, 100000, 100000, 0, 0, 0, 0, 0, 0);", Real(-1), ""},
+      {"return sprite_add_from_screen(0, 0, 0, 20000, -5);", Real(0), ""},
   };
   for (const Case& c : cases) Check(c);
   EXPECT_EQ(g_Sprites.Count(), 2);
@@ -421,21 +419,22 @@ TEST_F(GfxImageFunctions, SpritesAndBackgroundsFromASurfaceKeepItsAlpha) {
   EXPECT_EQ(*g_Backgrounds.Get(0)->image, surface);
   EXPECT_EQ(Joined({"background_get_transparent(0)", "background_get_preload(0)"}), "0,1");
 
-  // Sizes beyond the image limits are refused before anything is read.
+  // Areas far beyond the surface are cut to it; a missing surface is
+  // reported.
+  Check({"global.s = sprite_create_from_surface(0, 0, 0, 100000, 100000, 0, 0, 0, 0, 0, 0);"
+         "return sprite_get_width(global.s) * 100 + sprite_get_height(global.s);",
+         Real(806), ""});
+  Check({"sprite_add_from_surface(global.s, 0, 0, 0, 1, 16385); return sprite_get_number(global.s);", Real(2), ""});
+  Check({"return background_get_width(background_create_from_surface(0, 0, 0, 20000, 20000, 0, 0, 0));", Real(8),
+         ""});
   const Case refused[] = {
-      {"return sprite_create_from_surface(0, 0, 0, 100000, 100000, 0, 0, 0, 0, 0, 0);", Real(-1),
-       "Image of 100000 x 100000 pixels is too large" + LimitText()},
-      {"return sprite_add_from_surface(2, 0, 0, 0, 1, 16385);", Real(0),
-       "Image of 1 x 16385 pixels is too large" + LimitText()},
-      {"return background_create_from_surface(0, 0, 0, 20000, 20000, 0, 0, 0);", Real(-1),
-       "Image of 20000 x 20000 pixels is too large" + LimitText()},
       {"return background_create_from_surface(5, 0, 0, 8, 8, 0, 0, 0);", Real(-1),
        "Trying to use non-existing surface."},
   };
   for (const Case& c : refused) Check(c);
-  EXPECT_EQ(g_Sprites.Count(), 5);
+  EXPECT_EQ(g_Sprites.Count(), 6);
   EXPECT_EQ(g_Sprites.Get(2)->FrameCount(), 2);
-  EXPECT_EQ(g_Backgrounds.Count(), 1);
+  EXPECT_EQ(g_Backgrounds.Count(), 2);
 }
 
 }  // namespace
