@@ -10,6 +10,7 @@
 #include "graphics/Function_Graphics.h"
 #include "graphics/Function_Window.h"
 #include "graphics/Room_Draw.h"
+#include "motion/Function_Planning.h"
 #include "motion/Motion_Main.h"
 #include "run/Event_Main.h"
 #include "run/Input_State.h"
@@ -32,6 +33,7 @@ void RegisterBuiltins() {
   RegisterRunFunctions();
   RegisterRoomDrawFunctions();
   RegisterMotionFunctions();
+  RegisterPlanningFunctions();
   RegisterInputFunctions();
   RegisterGraphicsFunctions();
   RegisterWindowFunctions();
