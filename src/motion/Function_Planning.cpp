@@ -13,8 +13,8 @@ namespace {
 
 constexpr const char* kNoPath = "Trying to assign to a non-existing path.";
 constexpr const char* kGridSizeRefused =
-    "Cannot create a grid of that size: cell counts from 0, cell sizes from 1, at most 16777216 cells in a grid "
-    "and 67108864 in all grids.";
+    "Cannot create a grid of that size: cell counts from 0 to 65536, cell sizes from 1, at most 16777216 cells in a "
+    "grid and 67108864 in all grids.";
 
 // The obstacles of the functions with a checkall flag: solid instances, or
 // all instances.

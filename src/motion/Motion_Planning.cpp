@@ -225,20 +225,28 @@ bool PotentialPath(CInstance& self, CPath& path, double xg, double yg, double st
 namespace {
 
 // The cells visited by the search under way, in the order of their visit:
-// a queue shared by all grids, since one search runs at a time.
+// a queue shared by all grids, since one search runs at a time. It keeps
+// the size of the largest grid searched.
 std::vector<uint32_t> g_SearchQueue;
 
 }  // namespace
 
 CGrid::CGrid(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t cellWidth, int32_t cellHeight)
     : left_(left), top_(top), columns_(hcells), rows_(vcells), cellWidth_(cellWidth), cellHeight_(cellHeight),
-      cells_(static_cast<size_t>(hcells) * static_cast<size_t>(vcells), kFree) {}
+      stride_(int64_t{vcells} + 2), cells_((static_cast<size_t>(hcells) + 2) * static_cast<size_t>(stride_), kBorder) {
+  ClearAll();
+}
 
 bool CGrid::Forbidden(int64_t h, int64_t v) const {
   return h >= 0 && h < columns_ && v >= 0 && v < rows_ && cells_[Index(h, v)] == kForbidden;
 }
 
-void CGrid::ClearAll() { std::fill(cells_.begin(), cells_.end(), kFree); }
+void CGrid::ClearAll() {
+  for (int64_t h = 0; h < columns_; ++h) {
+    const auto column = cells_.begin() + static_cast<ptrdiff_t>(Index(h, 0));
+    std::fill(column, column + rows_, kFree);
+  }
+}
 
 void CGrid::SetCell(int64_t h, int64_t v, bool forbidden) {
   if (h >= 0 && h < columns_ && v >= 0 && v < rows_) cells_[Index(h, v)] = forbidden ? kForbidden : kFree;
@@ -301,44 +309,49 @@ bool CGrid::FindPath(CPath& path, double xstart, double ystart, double xgoal, do
   // Breadth first: every cell gets its distance from the start plus one
   // when it is first reached, so the queue holds the cells by distance.
   // Each cell enters the queue once; the search takes time in proportion
-  // to the cells it reaches.
-  std::vector<uint32_t>& queue = g_SearchQueue;
-  queue.clear();
+  // to the cells it reaches. Whether a neighbour is free is as good as
+  // random on a grid with scattered obstacles, so marking it is done
+  // without branches: the cell gets its value added only when it was free,
+  // and the queue's end moves on only then.
+  std::vector<uint32_t>& storage = g_SearchQueue;
+  // Room for every cell and for the entries written past the end.
+  if (storage.size() < cells_.size() + 8) storage.resize(cells_.size() + 8);
+  uint32_t* const queue = storage.data();
+  size_t tail = 0;
   cells_[start] = 1;
-  queue.push_back(start);
-  const uint32_t rows = static_cast<uint32_t>(rows_);
-  const uint32_t lastColumn = static_cast<uint32_t>(columns_ - 1), lastRow = rows - 1;
+  queue[tail++] = start;
+  const uint32_t stride = static_cast<uint32_t>(stride_);
+  int32_t* const cells = cells_.data();
   bool found = false;
-  for (size_t head = 0; head < queue.size(); ++head) {
+  for (size_t head = 0; head < tail; ++head) {
     const uint32_t c = queue[head];
     if (c == goal) {
       found = true;
       break;
     }
-    const int32_t next = cells_[c] + 1;
-    const uint32_t h = c / rows, v = c % rows;
+    const int32_t next = cells[c] + 1;
     // Which neighbours are free and not reached yet, all decided before
-    // any of them is marked.
-    const bool hasL = h > 0, hasR = h < lastColumn, hasU = v > 0, hasD = v < lastRow;
-    const bool l = hasL && cells_[c - rows] == 0;
-    const bool r = hasR && cells_[c + rows] == 0;
-    const bool u = hasU && cells_[c - 1] == 0;
-    const bool d = hasD && cells_[c + 1] == 0;
-    auto mark = [&](uint32_t cell) {
-      cells_[cell] = next;
-      queue.push_back(cell);
+    // any of them is marked. The border is never free.
+    const bool l = cells[c - stride] == 0;
+    const bool r = cells[c + stride] == 0;
+    const bool u = cells[c - 1] == 0;
+    const bool d = cells[c + 1] == 0;
+    auto mark = [&](bool free, uint32_t cell) {
+      cells[cell] += next & -static_cast<int32_t>(free);
+      queue[tail] = cell;
+      tail += free;
     };
-    if (l) mark(c - rows);
-    if (r) mark(c + rows);
-    if (u) mark(c - 1);
-    if (d) mark(c + 1);
+    mark(l, c - stride);
+    mark(r, c + stride);
+    mark(u, c - 1);
+    mark(d, c + 1);
     if (diagonal) {
       // Only past two open sides: never round a forbidden corner, nor
       // across a side that was reached before this cell.
-      if (l && d && cells_[c - rows + 1] == 0) mark(c - rows + 1);
-      if (l && u && cells_[c - rows - 1] == 0) mark(c - rows - 1);
-      if (r && d && cells_[c + rows + 1] == 0) mark(c + rows + 1);
-      if (r && u && cells_[c + rows - 1] == 0) mark(c + rows - 1);
+      mark(l & d & (cells[c - stride + 1] == 0), c - stride + 1);
+      mark(l & u & (cells[c - stride - 1] == 0), c - stride - 1);
+      mark(r & d & (cells[c + stride + 1] == 0), c + stride + 1);
+      mark(r & u & (cells[c + stride - 1] == 0), c + stride - 1);
     }
   }
 
@@ -347,19 +360,10 @@ bool CGrid::FindPath(CPath& path, double xstart, double ystart, double xgoal, do
     // the start, the first in a fixed order of preference.
     auto previous = [&](uint32_t c) -> uint32_t {
       const int32_t want = cells_[c] - 1;
-      const uint32_t h = c / rows, v = c % rows;
-      const bool hasL = h > 0, hasR = h < lastColumn, hasU = v > 0, hasD = v < lastRow;
-      auto is = [&](bool exists, uint32_t cell) { return exists && cells_[cell] == want; };
-      if (is(hasL, c - rows)) return c - rows;
-      if (is(hasR, c + rows)) return c + rows;
-      if (is(hasU, c - 1)) return c - 1;
-      if (is(hasD, c + 1)) return c + 1;
-      if (diagonal) {
-        if (is(hasL && hasD, c - rows + 1)) return c - rows + 1;
-        if (is(hasR && hasD, c + rows + 1)) return c + rows + 1;
-        if (is(hasL && hasU, c - rows - 1)) return c - rows - 1;
-        if (is(hasR && hasU, c + rows - 1)) return c + rows - 1;
-      }
+      const uint32_t order[8] = {c - stride,     c + stride,     c - 1,          c + 1,
+                                 c - stride + 1, c + stride + 1, c - stride - 1, c + stride - 1};
+      for (int k = 0; k < (diagonal ? 8 : 4); ++k)
+        if (cells_[order[k]] == want) return order[k];
       return start;  // not reached: every reached cell has such a neighbour
     };
     std::vector<records::PathPoint> points{{xgoal, ygoal, kFullSpeed}};
@@ -368,7 +372,7 @@ bool CGrid::FindPath(CPath& path, double xstart, double ystart, double xgoal, do
     for (uint32_t c = goal; cells_[c] > 1;) {
       c = previous(c);
       if (cells_[c] == 1) break;
-      const int64_t h = c / rows, v = c % rows;
+      const int64_t h = c / stride - 1, v = c % stride - 1;
       points.push_back({static_cast<double>(h * cellWidth_ + left_ + cellWidth_ / 2),
                         static_cast<double>(v * cellHeight_ + top_ + cellHeight_ / 2), kFullSpeed});
     }
@@ -380,8 +384,7 @@ bool CGrid::FindPath(CPath& path, double xstart, double ystart, double xgoal, do
     path.Recompute();
   }
 
-  for (uint32_t c : queue) cells_[c] = kFree;
-  queue.clear();
+  for (size_t k = 0; k < tail; ++k) cells[queue[k]] = kFree;
   return found;
 }
 
@@ -410,37 +413,35 @@ namespace {
 
 // The grids of the game by id; a destroyed grid leaves its slot empty.
 std::vector<std::unique_ptr<CGrid>> g_Grids;
+// No slot below this one is empty.
+size_t g_FirstEmpty = 0;
+// What all grids keep, counted as for kMaxCellsInAll.
+int64_t g_CellsKept = 0;
 
-int64_t CellsInAll() {
-  int64_t total = 0;
-  for (const auto& grid : g_Grids)
-    if (grid) total += int64_t{grid->Columns()} * grid->Rows();
-  return total;
-}
+int64_t CellsKept(int64_t hcells, int64_t vcells) { return (hcells + 2) * (vcells + 2) + 256; }
 
 }  // namespace
 
 int32_t CreateGrid(int32_t left, int32_t top, int64_t hcells, int64_t vcells, int64_t cellWidth, int64_t cellHeight) {
-  if (hcells < 0 || vcells < 0 || hcells > kMaxGridCells || vcells > kMaxGridCells) return -1;
+  if (hcells < 0 || vcells < 0 || hcells > kMaxGridSide || vcells > kMaxGridSide) return -1;
   if (cellWidth < 1 || cellHeight < 1 || cellWidth > INT32_MAX || cellHeight > INT32_MAX) return -1;
-  const int64_t cells = hcells * vcells;
-  if (cells > kMaxGridCells || CellsInAll() + cells > kMaxCellsInAll) return -1;
+  const int64_t kept = CellsKept(hcells, vcells);
+  if (hcells * vcells > kMaxGridCells || g_CellsKept + kept > kMaxCellsInAll) return -1;
   auto grid = std::make_unique<CGrid>(left, top, static_cast<int32_t>(hcells), static_cast<int32_t>(vcells),
                                       static_cast<int32_t>(cellWidth), static_cast<int32_t>(cellHeight));
-  for (size_t k = 0; k < g_Grids.size(); ++k) {
-    if (!g_Grids[k]) {
-      g_Grids[k] = std::move(grid);
-      return static_cast<int32_t>(k);
-    }
-  }
-  g_Grids.push_back(std::move(grid));
-  return static_cast<int32_t>(g_Grids.size() - 1);
+  g_CellsKept += kept;
+  while (g_FirstEmpty < g_Grids.size() && g_Grids[g_FirstEmpty]) ++g_FirstEmpty;
+  if (g_FirstEmpty == g_Grids.size()) g_Grids.emplace_back();
+  g_Grids[g_FirstEmpty] = std::move(grid);
+  return static_cast<int32_t>(g_FirstEmpty++);
 }
 
 bool DestroyGrid(int64_t id) {
   CGrid* grid = FindGrid(id);
   if (!grid) return false;
+  g_CellsKept -= CellsKept(grid->Columns(), grid->Rows());
   g_Grids[static_cast<size_t>(id)].reset();
+  g_FirstEmpty = std::min(g_FirstEmpty, static_cast<size_t>(id));
   return true;
 }
 
@@ -452,6 +453,8 @@ CGrid* FindGrid(int64_t id) {
 void ResetMotionPlanning() {
   g_Grids.clear();
   g_Grids.shrink_to_fit();
+  g_CellsKept = 0;
+  g_FirstEmpty = 0;
   g_SearchQueue = {};
   g_PotentialSettings = RPotentialSettings{};
 }

@@ -117,7 +117,10 @@ public:
   void Draw() const;
 
 private:
-  size_t Index(int64_t h, int64_t v) const { return static_cast<size_t>(h * rows_ + v); }
+  // The cells are kept column by column inside a border one cell wide that
+  // is never free, so that a search needs no tests for the grid's edges.
+  static constexpr int32_t kBorder = -2;
+  size_t Index(int64_t h, int64_t v) const { return static_cast<size_t>((h + 1) * stride_ + v + 1); }
   // The cell range that room coordinates from `low` to `high` touch along
   // one axis, or an empty range.
   struct RRange {
@@ -128,20 +131,23 @@ private:
   bool CellOf(double x, double y, int64_t& h, int64_t& v) const;
 
   int32_t left_, top_, columns_, rows_, cellWidth_, cellHeight_;
+  int64_t stride_;  // the cells of a column with its border
   std::vector<int32_t> cells_;
-  std::vector<uint32_t> queue_;  // the visit order of the last search
 };
 
-// The most cells a grid may have (4096 x 4096), and all grids together.
-// A grid costs four bytes a cell, and a search up to four more.
+// The most cells a grid may have along each side and in all (4096 x 4096),
+// and the most that all grids together may keep: a grid keeps its cells
+// with their border, four bytes each, and counts as 256 more besides (a
+// search takes up to four bytes a cell more, once).
+constexpr int64_t kMaxGridSide = 65536;
 constexpr int64_t kMaxGridCells = int64_t{1} << 24;
 constexpr int64_t kMaxCellsInAll = int64_t{1} << 26;
 
 // A new grid with every cell free; its id is the lowest free slot of the
 // table. The corner is a whole room position. -1, creating nothing, when a
-// count is negative, a cell size is below 1 or beyond 32 bits, or the grid
-// would have more than kMaxGridCells cells or take the cells of all grids
-// beyond kMaxCellsInAll.
+// count is negative or above kMaxGridSide, a cell size is below 1 or
+// beyond 32 bits, the grid would have more than kMaxGridCells cells, or
+// all grids would keep more than kMaxCellsInAll.
 int32_t CreateGrid(int32_t left, int32_t top, int64_t hcells, int64_t vcells, int64_t cellWidth, int64_t cellHeight);
 // False when the id names no grid.
 bool DestroyGrid(int64_t id);

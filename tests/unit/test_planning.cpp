@@ -508,9 +508,10 @@ TEST_F(PlanningTest, GridIdsAndBadGrids) {
 
   // Sizes that make no grid are refused with a message and -1.
   const std::string refused = Error(
-      "Cannot create a grid of that size: cell counts from 0, cell sizes from 1, at most 16777216 cells in a grid "
-      "and 67108864 in all grids.");
+      "Cannot create a grid of that size: cell counts from 0 to 65536, cell sizes from 1, at most 16777216 cells in a "
+      "grid and 67108864 in all grids.");
   for (const char* call : {"mp_grid_create(0, 0, -1, 10, 16, 16)", "mp_grid_create(0, 0, 10, -1, 16, 16)",
+                           "mp_grid_create(0, 0, 1, 65537, 16, 16)", "mp_grid_create(0, 0, 65537, 0, 16, 16)",
                            "mp_grid_create(0, 0, 100000, 100000, 1, 1)", "mp_grid_create(0, 0, 1000000000, 1, 1, 1)",
                            "mp_grid_create(0, 0, power(10, 300), power(10, 300), 1, 1)",
                            "mp_grid_create(0, 0, 4097, 4096, 1, 1)", "mp_grid_create(0, 0, 10, 10, 0, 16)",
@@ -522,6 +523,7 @@ TEST_F(PlanningTest, GridIdsAndBadGrids) {
   }
   EXPECT_EQ(FindGrid(4), nullptr);
 
+  EXPECT_EQ(Run(&self_, "g = mp_grid_create(0, 0, 65536, 1, 16, 16); mp_grid_destroy(g); return g"), 1);
   // A grid without cells is a grid, with no room for a route.
   EXPECT_EQ(Run(&self_, "return mp_grid_create(0, 0, 0, 5, 16, 16)"), 1);
   EXPECT_EQ(Run(&self_, "return mp_grid_path(1, p, 0, 0, 0, 0, false)"), 0);
@@ -535,6 +537,18 @@ TEST_F(PlanningTest, GridIdsAndBadGrids) {
             0);
   EXPECT_TRUE(big.Forbidden(4095, 4095));
   EXPECT_EQ(PointsOf(p), (Points{{7, 7}}));
+}
+
+TEST_F(PlanningTest, GridsTogetherKeepNoMoreThanTheirShare) {
+  // Even grids without cells count: there is no making them without end.
+  int32_t last = -1;
+  for (int32_t id; (id = CreateGrid(0, 0, 0, 0, 1, 1)) >= 0;) last = id;
+  EXPECT_GT(last, 65536);
+  EXPECT_EQ(Run(&self_, "return mp_grid_create(0, 0, 1, 1, 1, 1)"), -1);
+  EXPECT_TRUE(g_Error.errorOccurred);
+  // Destroying one makes room for one.
+  EXPECT_EQ(Run(&self_, "mp_grid_destroy(1234); return mp_grid_create(0, 0, 0, 0, 1, 1)"), 1234);
+  EXPECT_EQ(CreateGrid(0, 0, 0, 0, 1, 1), -1);
 }
 
 // ---------------------------------------------------------------------------
