@@ -11,6 +11,7 @@
 #include "debug/Debug_Info.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Text.h"
+#include "motion/Motion_Planning.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Object_Main.h"
@@ -80,6 +81,7 @@ void ShutDown() {
   g_Sprites.Clear();
   g_Backgrounds.Clear();
   g_Sounds.Clear();
+  ResetMotionPlanning();
   ReleaseDevice();
   sound::ShutDownSoundSystem();
   if (g_Container.removeIncludedFiles)

@@ -11,6 +11,7 @@
 #include "graphics/Function_Text.h"
 #include "graphics/Function_Window.h"
 #include "graphics/Room_Draw.h"
+#include "motion/Function_Planning.h"
 #include "motion/Motion_Main.h"
 #include "resources/Function_Background.h"
 #include "resources/Function_Font.h"
@@ -36,6 +37,7 @@ void RegisterBuiltins() {
   RegisterRunFunctions();
   RegisterRoomDrawFunctions();
   RegisterMotionFunctions();
+  RegisterPlanningFunctions();
   RegisterInputFunctions();
   RegisterGraphicsFunctions();
   RegisterWindowFunctions();
