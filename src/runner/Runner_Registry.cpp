@@ -11,6 +11,12 @@
 #include "graphics/Function_Window.h"
 #include "graphics/Room_Draw.h"
 #include "motion/Motion_Main.h"
+#include "resources/Function_Object.h"
+#include "resources/Function_Path.h"
+#include "resources/Function_Room.h"
+#include "resources/Function_Script.h"
+#include "resources/Function_SoundResource.h"
+#include "resources/Function_TimeLine.h"
 #include "run/Event_Main.h"
 #include "run/Input_State.h"
 #include "run/Instance_Main.h"
@@ -38,4 +44,10 @@ void RegisterBuiltins() {
   RegisterDrawFunctions();
   RegisterSoundFunctions();
   RegisterCDFunctions();
+  RegisterSoundResourceFunctions();
+  RegisterPathFunctions();
+  RegisterScriptFunctions();
+  RegisterTimeLineFunctions();
+  RegisterObjectFunctions();
+  RegisterRoomFunctions();
 }
