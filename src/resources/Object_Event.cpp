@@ -187,7 +187,11 @@ bool CEvent::AddCodeAction(const std::string& text) {
   action->argumentTexts[0] = text;
   CAction& added = *action;
   actions.push_back(std::move(action));
-  return added.Prepare();
+  if (added.Prepare()) return true;
+  // Code that did not compile would fail again every time the event ran;
+  // the failure has been reported once and the action goes.
+  actions.pop_back();
+  return false;
 }
 
 bool CEvent::Prepare() {

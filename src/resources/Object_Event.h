@@ -96,7 +96,8 @@ public:
   void Clear() { actions.clear(); }
   // Appends the actions of a stored action list.
   void Append(const records::EventData& data);
-  // Appends a code action running `code` and prepares it.
+  // Appends a code action running `code` and prepares it; an action whose
+  // code does not compile is reported and removed again.
   bool AddCodeAction(const std::string& code);
   // Prepares every action, setting the running action's index before each
   // so that errors are located; stops at the first failure.

@@ -2,6 +2,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
+#include "resources/Resource_Retired.h"
 #include "resources/Resource_Section.h"
 #include "run/Instance_Class.h"
 #include "run/Run_Global.h"
@@ -11,8 +12,12 @@
 CResourceTable<CObject> g_Objects;
 std::vector<std::string> g_LibraryInitCode;
 
+bool IsEventIdentity(int64_t type, int64_t number) {
+  return type >= 0 && type < kEventTypeCount && number >= 0 && number < kMaxEventNumber;
+}
+
 CEvent* CObject::Event(int64_t type, int64_t number) {
-  if (type < 0 || type >= kEventTypeCount || number < 0 || number >= kMaxEventNumber) return nullptr;
+  if (!IsEventIdentity(type, number)) return nullptr;
   auto& list = events_[static_cast<size_t>(type)];
   if (static_cast<size_t>(number) >= list.size()) list.resize(static_cast<size_t>(number) + 1);
   auto& slot = list[static_cast<size_t>(number)];
@@ -108,7 +113,44 @@ bool ReadObjectSection(CStream& s) {
 
 int32_t NewObject() { return g_Objects.AppendNamed(std::make_unique<CObject>(), "__newobject"); }
 
-bool DeleteObject(int64_t index) { return g_Objects.Delete(index); }
+bool DeleteObject(int64_t index) {
+  std::unique_ptr<CObject> object = g_Objects.Take(index);
+  if (!object) return false;
+  // One of its events may be running the code that deletes it.
+  RetireLater(std::move(object));
+  return true;
+}
+
+int32_t ObjectIsAncestor(int64_t index, int64_t other) {
+  const CObject* object = g_Objects.Get(index);
+  if (!object) return -1;
+  int64_t b = object->parent;
+  // Bounded by the table's size, so that a parent cycle cannot hang it.
+  for (int32_t steps = 0; steps <= g_Objects.Count(); ++steps) {
+    if (b == other) return 1;
+    const CObject* o = g_Objects.Get(b);
+    if (!o) return 0;
+    b = o->parent;
+  }
+  return 0;
+}
+
+bool AddObjectEventCode(int64_t index, int64_t type, int64_t number, const std::string& code) {
+  CObject* object = g_Objects.Get(index);
+  CEvent* event = object ? object->Event(type, number) : nullptr;
+  return event && event->AddCodeAction(code);
+}
+
+bool ClearObjectEvent(int64_t index, int64_t type, int64_t number) {
+  const CObject* object = g_Objects.Get(index);
+  CEvent* event = object ? object->DefinedEvent(type, number) : nullptr;
+  if (!event) return false;
+  // The event may be the one running: its actions stay alive until the
+  // step is over.
+  RetireLater(std::make_unique<std::vector<std::unique_ptr<CAction>>>(std::move(event->actions)));
+  event->actions.clear();
+  return true;
+}
 
 bool CompileObjects() {
   for (int32_t i = 0; i < g_Objects.Count(); ++i) {

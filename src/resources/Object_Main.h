@@ -70,7 +70,25 @@ extern CResourceTable<CObject> g_Objects;
 bool ReadObjectSection(CStream& s);
 // A new default object named "__newobject" followed by its index.
 int32_t NewObject();
+// Empties the object's slot; false when it held none. Instances of the
+// object live on without events; an event of it that is running finishes.
 bool DeleteObject(int64_t index);
+// Whether `other` is met walking up from object `index`: its parent, the
+// parent's parent and so on, up to and including the first index that
+// names no object (so -1 ends every chain). 1 or 0; -1 when `index` names
+// no object.
+int32_t ObjectIsAncestor(int64_t index, int64_t other);
+// Appends a code action to event (type, number) of the object, making the
+// event when needed, and prepares it. A code action that does not compile
+// is reported and not kept. False when the object is missing, the event
+// cannot exist, or the code does not compile.
+bool AddObjectEventCode(int64_t index, int64_t type, int64_t number, const std::string& code);
+// Whether the object could hold event (type, number): the type is 0 to 10
+// and the number 0 to kMaxEventNumber - 1.
+bool IsEventIdentity(int64_t type, int64_t number);
+// Removes every action of the event when it has any (an action that is
+// running finishes); false when it had none.
+bool ClearObjectEvent(int64_t index, int64_t type, int64_t number);
 // Prepares the actions of every object; the first failure stops.
 bool CompileObjects();
 

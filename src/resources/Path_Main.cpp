@@ -52,9 +52,10 @@ private:
 
 }  // namespace
 
-CPath::CPath(const records::PathData& data) : records::PathData(data) { Recompute(); }
+CPath::CPath(const records::PathData& data) : records::PathData(data) {}
 
-void CPath::Recompute() {
+void CPath::Compute() const {
+  stale_ = false;
   computed_.clear();
   length_ = 0;
   const size_t n = points.size();
@@ -62,10 +63,13 @@ void CPath::Recompute() {
     // Each piece runs from the midpoint of two neighbouring legs to the
     // next, bent towards the point between them. A stored precision outside
     // 0..8 is used clamped: the subdivision doubles with every level.
-    const int32_t depth = std::clamp(precision, 0, kMaxPrecision);
+    int32_t depth = std::clamp(precision, 0, kMaxPrecision);
+    const size_t pieces = closed ? n : (n >= 3 ? n - 2 : 0);
+    // A piece emits at most 2^depth - 1 points; a curve of so many pieces
+    // that they would not fit the limit is computed less deeply.
+    while (depth > 0 && pieces * ((size_t{1} << depth) - 1) + 2 > kMaxComputedPathPoints) --depth;
     CCurveBuilder curve(computed_);
     if (!closed) curve.Emit(ToVec(points[0]));
-    const size_t pieces = closed ? n : (n >= 3 ? n - 2 : 0);
     for (size_t k = 0; k < pieces; ++k) {
       Vec a = ToVec(points[k]), b = ToVec(points[(k + 1) % n]), c = ToVec(points[(k + 2) % n]);
       curve.Subdivide(Mid(a, b), b, Mid(b, c), depth);
@@ -109,15 +113,17 @@ void CPath::SetPrecision(int64_t p) {
 }
 
 int32_t CPath::AddPoint(double x, double y, double speed) {
+  if (Full()) return -1;
   points.push_back({x, y, speed});
   Recompute();
   return PointCount() - 1;
 }
 
-void CPath::InsertPoint(int64_t i, double x, double y, double speed) {
-  if (i < 0 || i > PointCount()) return;
+bool CPath::InsertPoint(int64_t i, double x, double y, double speed) {
+  if (i < 0 || i > PointCount() || Full()) return false;
   points.insert(points.begin() + static_cast<ptrdiff_t>(i), records::PathPoint{x, y, speed});
   Recompute();
+  return true;
 }
 
 void CPath::ChangePoint(int64_t i, double x, double y, double speed) {
@@ -201,10 +207,12 @@ void CPath::Shift(double dx, double dy) {
   Recompute();
 }
 
-void CPath::Append(const CPath& other) {
+bool CPath::Append(const CPath& other) {
+  if (static_cast<int64_t>(other.points.size()) > kMaxPathPoints - PointCount()) return false;
   std::vector<records::PathPoint> added = other.points;  // `other` may be this path
   points.insert(points.end(), added.begin(), added.end());
   Recompute();
+  return true;
 }
 
 void CPath::Copy(const CPath& other) {
@@ -217,6 +225,7 @@ void CPath::Copy(const CPath& other) {
 }
 
 PathPosition CPath::PositionAt(double t) const {
+  Update();
   if (computed_.empty()) return {0, 0, 100};
   const PathComputedPoint& first = computed_.front();
   if (computed_.size() == 1 || length_ == 0) return {first.x, first.y, first.speed};
@@ -237,7 +246,7 @@ PathPosition CPath::PositionAt(double t) const {
 }
 
 std::vector<PathPosition> CPath::DrawPoints(double x, double y, bool absolute) const {
-  const PathPosition start = PositionAt(0);
+  const PathPosition start = PositionAt(0);  // brings the polyline up to date
   double ox = 0, oy = 0;
   if (!absolute) {
     ox = x - start.x;

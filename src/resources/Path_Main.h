@@ -26,20 +26,36 @@ struct PathPosition {
   bool operator==(const PathPosition&) const = default;
 };
 
+// The most defined points a path takes, and the most points its computed
+// polyline holds (a smooth curve that would have more is subdivided less
+// deeply): a path stays a few tens of megabytes however it is built.
+constexpr int32_t kMaxPathPoints = 1 << 20;
+constexpr size_t kMaxComputedPathPoints = size_t{1} << 21;
+
 // A path keeps its defined points in the record fields it derives from and
-// the polyline computed from them. Every operation below recomputes the
-// polyline; code that changes the record fields directly calls Recompute.
+// the polyline computed from them. Every operation below marks the
+// polyline stale and it is computed again when it is next asked for, so a
+// path built point by point costs one computation, not one per point; code
+// that changes the record fields directly calls Recompute.
 class CPath : public records::PathData {
 public:
   CPath() = default;
   explicit CPath(const records::PathData& data);
 
   // The computed polyline and its length.
-  const std::vector<PathComputedPoint>& ComputedPoints() const { return computed_; }
-  double Length() const { return length_; }
-  void Recompute();
+  const std::vector<PathComputedPoint>& ComputedPoints() const {
+    Update();
+    return computed_;
+  }
+  double Length() const {
+    Update();
+    return length_;
+  }
+  void Recompute() { stale_ = true; }
 
   int32_t PointCount() const { return static_cast<int32_t>(points.size()); }
+  // Holds kMaxPathPoints: no point can be added or inserted.
+  bool Full() const { return PointCount() >= kMaxPathPoints; }
   // Defined point i; (0, 0) with speed 1 for an index outside the points.
   records::PathPoint Point(int64_t i) const;
 
@@ -48,10 +64,12 @@ public:
   void SetClosed(bool flag);
   void SetPrecision(int64_t p);
 
-  // Appends a point; returns its index.
+  // Appends a point; returns its index, or -1 when the path already holds
+  // kMaxPathPoints.
   int32_t AddPoint(double x, double y, double speed);
-  // Inserts before position i for 0 <= i <= count (count appends).
-  void InsertPoint(int64_t i, double x, double y, double speed);
+  // Inserts before position i for 0 <= i <= count (count appends); false
+  // when i lies outside or the path is full.
+  bool InsertPoint(int64_t i, double x, double y, double speed);
   void ChangePoint(int64_t i, double x, double y, double speed);
   void DeletePoint(int64_t i);
   void ClearPoints();
@@ -66,8 +84,10 @@ public:
   // Scales the points' distances from the centre.
   void Scale(double xs, double ys);
   void Shift(double dx, double dy);
-  // Appends the other path's defined points (the path itself may be given).
-  void Append(const CPath& other);
+  // Appends the other path's defined points (the path itself may be
+  // given); false, changing nothing, when they would be more than
+  // kMaxPathPoints.
+  bool Append(const CPath& other);
   // Takes kind, closed flag, precision and points from the other path.
   void Copy(const CPath& other);
 
@@ -82,8 +102,15 @@ public:
   std::vector<PathPosition> DrawPoints(double x, double y, bool absolute) const;
 
 private:
-  std::vector<PathComputedPoint> computed_;
-  double length_ = 0;
+  // Computes the polyline when a change made it stale.
+  void Update() const {
+    if (stale_) Compute();
+  }
+  void Compute() const;
+
+  mutable std::vector<PathComputedPoint> computed_;
+  mutable double length_ = 0;
+  mutable bool stale_ = true;
 };
 
 extern CResourceTable<CPath> g_Paths;

@@ -63,6 +63,14 @@ public:
     indexValid_ = false;
     return true;
   }
+  // Empties a slot and hands its resource over; none when it held nothing.
+  std::unique_ptr<T> Take(int64_t index) {
+    if (!Exists(index)) return nullptr;
+    std::unique_ptr<T> taken = std::move(slots_[static_cast<size_t>(index)]);
+    names_[static_cast<size_t>(index)].clear();
+    indexValid_ = false;
+    return taken;
+  }
   // Appends a slot holding `resource`, named `prefix` followed by its index
   // ("__newsprite5"); returns the index.
   int32_t AppendNamed(std::unique_ptr<T> resource, const char* prefix) {

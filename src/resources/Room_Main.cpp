@@ -5,6 +5,7 @@
 #include "resources/Resource_Records.h"
 #include "resources/Resource_Section.h"
 #include "run/Instance_Class.h"
+#include "run/Instance_Main.h"
 #include "runner/Runner_Format.h"
 #include "runner/Support_Stream.h"
 
@@ -18,6 +19,41 @@ CRoom::~CRoom() = default;
 
 CBack* CRoom::Layer(int64_t i) { return i >= 0 && i < kLayerCount ? &layers[static_cast<size_t>(i)] : nullptr; }
 CView* CRoom::View(int64_t i) { return i >= 0 && i < kViewCount ? &views[static_cast<size_t>(i)] : nullptr; }
+
+bool CRoom::SetLayer(int64_t i, const CBack& layer) {
+  CBack* target = Layer(i);
+  if (!target) return false;
+  const int32_t blendColor = target->blendColor;
+  *target = layer;
+  target->blendColor = blendColor;
+  return true;
+}
+
+bool CRoom::SetView(int64_t i, const CView& view) {
+  CView* target = View(i);
+  if (!target) return false;
+  const double angle = target->angle;
+  *target = view;
+  target->angle = angle;
+  return true;
+}
+
+int32_t CRoom::AddInstance(double x, double y, int32_t object) {
+  const int32_t id = NextInstanceId();
+  instances.Append(std::make_unique<CInstance>(id, object, x, y));
+  return id;
+}
+
+int32_t CRoom::AddTile(CTile tile) {
+  tile.id = ++g_LastTileId;
+  tiles.push_back(tile);
+  return static_cast<int32_t>(tiles.size() - 1);
+}
+
+void CRoom::ClearTiles() {
+  tiles.clear();
+  lastFoundTile = -1;
+}
 
 void CRoom::Reset() {
   caption.clear();

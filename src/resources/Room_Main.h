@@ -99,6 +99,18 @@ public:
   // Layer i and view i for i in 0 to 7; none otherwise.
   CBack* Layer(int64_t i);
   CView* View(int64_t i);
+  // Layer i becomes `layer` except for its blend colour, which stays; view
+  // i becomes `view` except for its angle, which stays. False, changing
+  // nothing, for i outside 0 to 7.
+  bool SetLayer(int64_t i, const CBack& layer);
+  bool SetView(int64_t i, const CView& view);
+  // Places an instance of `object` at (x, y) with the next instance id;
+  // returns the id. The object need not exist.
+  int32_t AddInstance(double x, double y, int32_t object);
+  // Appends the tile with the next tile id; returns its position in the
+  // tile list.
+  int32_t AddTile(CTile tile);
+  void ClearTiles();
   // Back to the defaults, without instances or tiles.
   void Reset();
   // Becomes a copy of `other`, its instances and tiles included.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "resources/Resource_Retired.h"
 #include "resources/Resource_Section.h"
 #include "run/Run_Global.h"
 #include "runner/Runner_Format.h"
@@ -36,7 +37,11 @@ int32_t CTimeLine::AddMoment(int32_t t) {
 }
 
 void CTimeLine::ClearMoment(int32_t t) {
-  if (int32_t i = IndexAt(t); i >= 0) moments_.erase(moments_.begin() + i);
+  int32_t i = IndexAt(t);
+  if (i < 0) return;
+  // The moment may be the one running the code that clears it.
+  RetireLater(std::move(moments_[static_cast<size_t>(i)].event));
+  moments_.erase(moments_.begin() + i);
 }
 
 bool CTimeLine::AddCode(int32_t t, const std::string& code) {
@@ -80,7 +85,13 @@ bool ReadTimeLineSection(CStream& s) {
 
 int32_t NewTimeLine() { return g_TimeLines.AppendNamed(std::make_unique<CTimeLine>(), "__newtimeline"); }
 
-bool DeleteTimeLine(int64_t index) { return g_TimeLines.Delete(index); }
+bool DeleteTimeLine(int64_t index) {
+  std::unique_ptr<CTimeLine> timeLine = g_TimeLines.Take(index);
+  if (!timeLine) return false;
+  // One of its moments may be running the code that deletes it.
+  RetireLater(std::move(timeLine));
+  return true;
+}
 
 bool CompileTimeLines() {
   for (int32_t i = 0; i < g_TimeLines.Count(); ++i) {

@@ -29,9 +29,10 @@ public:
   // Adds an empty moment at t, in time order; nothing when one exists.
   // Returns the moment's index.
   int32_t AddMoment(int32_t t);
-  // Removes the moment at t and its actions.
+  // Removes the moment at t and its actions (a running action finishes).
   void ClearMoment(int32_t t);
-  // Appends a code action to the moment at t (made when needed).
+  // Appends a code action to the moment at t (made when needed) and
+  // prepares it; false when the code does not compile.
   bool AddCode(int32_t t, const std::string& code);
   // Prepares every action with the running-event globals naming the time
   // line, the moment's time and the action.
@@ -48,6 +49,8 @@ extern CResourceTable<CTimeLine> g_TimeLines;
 bool ReadTimeLineSection(CStream& s);
 // A new empty time line named "__newtimeline" followed by its index.
 int32_t NewTimeLine();
+// Empties the slot; instances running the time line stop running it, and
+// a moment of it that is running finishes. False when it held none.
 bool DeleteTimeLine(int64_t index);
 // Prepares the actions of every time line; the first failure stops.
 bool CompileTimeLines();

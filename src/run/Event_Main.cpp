@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "code/Code_Function.h"
 #include "code/Function_Args.h"
 #include "resources/Object_Event.h"
 #include "resources/Object_Main.h"
+#include "resources/Resource_Retired.h"
 #include "resources/TimeLine_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Run_Global.h"
@@ -163,9 +165,14 @@ private:
 // The numbers of each event type that have an object list.
 constexpr std::array<int32_t, kEventTypeCount> kListedNumbers = {1, 1, 13, 3, 0, 129, 62, 51, 1, 129, 129};
 
-std::array<std::vector<std::vector<int32_t>>, kEventTypeCount> g_EventLists;
-std::vector<CollisionPair> g_CollisionPairs;
-bool g_ListsBuilt = false;
+struct CEventLists {
+  std::array<std::vector<std::vector<int32_t>>, kEventTypeCount> objects;
+  std::vector<CollisionPair> collisionPairs;
+};
+// None until the lists are first built. Lists that are replaced stay alive
+// until the step is over, so that a dispatch in progress walks the lists as
+// they were when it began; the next dispatch sees the change.
+std::unique_ptr<CEventLists> g_Lists;
 
 }  // namespace
 
@@ -210,9 +217,10 @@ void PerformForAll(int32_t type, int32_t number) {
 }
 
 void BuildEventLists() {
+  auto built = std::make_unique<CEventLists>();
   const int32_t objects = g_Objects.Count();
   for (int32_t type = 0; type < kEventTypeCount; ++type) {
-    auto& lists = g_EventLists[static_cast<size_t>(type)];
+    auto& lists = built->objects[static_cast<size_t>(type)];
     lists.assign(static_cast<size_t>(kListedNumbers[static_cast<size_t>(type)]), {});
     for (int32_t o = 0; o < objects; ++o) {
       const CObject* object = g_Objects.Get(o);
@@ -221,27 +229,27 @@ void BuildEventLists() {
         if (FindAlongChain(o, type, static_cast<int32_t>(n), nullptr)) lists[n].push_back(o);
     }
   }
-  g_CollisionPairs.clear();
   for (int32_t a = 0; a < objects; ++a) {
     const CObject* object = g_Objects.Get(a);
     if (!object || !object->HasEventsOfType(EV_COLLISION)) continue;
     for (int32_t b = 0; b < objects; ++b)
-      if (g_Objects.Exists(b) && FindEvent(a, EV_COLLISION, b)) g_CollisionPairs.push_back({a, b});
+      if (g_Objects.Exists(b) && FindEvent(a, EV_COLLISION, b)) built->collisionPairs.push_back({a, b});
   }
-  g_ListsBuilt = true;
+  RetireLater(std::move(g_Lists));
+  g_Lists = std::move(built);
 }
 
 const std::vector<int32_t>& EventObjects(int32_t type, int32_t number) {
   static const std::vector<int32_t> kNone;
-  if (!g_ListsBuilt || type < 0 || type >= kEventTypeCount) return kNone;
-  const auto& lists = g_EventLists[static_cast<size_t>(type)];
+  if (!g_Lists || type < 0 || type >= kEventTypeCount) return kNone;
+  const auto& lists = g_Lists->objects[static_cast<size_t>(type)];
   if (number < 0 || static_cast<size_t>(number) >= lists.size()) return kNone;
   return lists[static_cast<size_t>(number)];
 }
 
 bool AnswersEvent(int32_t object, int32_t type, int32_t number) {
-  if (g_ListsBuilt && type >= 0 && type < kEventTypeCount) {
-    const auto& lists = g_EventLists[static_cast<size_t>(type)];
+  if (g_Lists && type >= 0 && type < kEventTypeCount) {
+    const auto& lists = g_Lists->objects[static_cast<size_t>(type)];
     if (number >= 0 && static_cast<size_t>(number) < lists.size()) {
       const std::vector<int32_t>& list = lists[static_cast<size_t>(number)];
       return std::binary_search(list.begin(), list.end(), object);
@@ -250,14 +258,18 @@ bool AnswersEvent(int32_t object, int32_t type, int32_t number) {
   return FindEvent(object, type, number) != nullptr;
 }
 
-const std::vector<CollisionPair>& CollisionPairs() { return g_CollisionPairs; }
+const std::vector<CollisionPair>& CollisionPairs() {
+  static const std::vector<CollisionPair> kNone;
+  return g_Lists ? g_Lists->collisionPairs : kNone;
+}
 
 void DispatchEvent(int32_t type, int32_t number) {
   for (int32_t object : EventObjects(type, number)) {
-    const std::vector<CInstance*>& list = g_Room->ExactlyOf(object);
-    for (size_t k = 0; k < list.size(); ++k) {
+    // Looked up each time: an event that (de)activates instances builds the
+    // instance lists anew.
+    for (size_t k = 0; k < g_Room->ExactlyOf(object).size(); ++k) {
       if (Pending()) return;
-      CInstance* instance = list[k];
+      CInstance* instance = g_Room->ExactlyOf(object)[k];
       if (!instance->marked_deleted) PerformEvent(instance, instance, instance->object_index, type, number);
     }
   }
@@ -272,15 +284,23 @@ void AdvanceTimeLines() {
     const CTimeLine* timeLine = g_TimeLines.Get(index);
     if (!timeLine) continue;
     const double p = instance->timeline_position;
-    const int32_t first = timeLine->FirstAtOrAfter(p);
-    instance->timeline_position = p + instance->timeline_speed;
-    const int32_t end = timeLine->FirstAtOrAfter(instance->timeline_position);
-    for (int32_t m = first; m < end; ++m) {
+    const double q = p + instance->timeline_speed;
+    instance->timeline_position = q;
+    // The moments from p up to q run. Each next one is found by its time,
+    // since a moment's code may add or clear moments and so move the others
+    // in the list; no more run than were due when the phase began.
+    double from = p;
+    for (int32_t due = timeLine->FirstAtOrAfter(q) - timeLine->FirstAtOrAfter(p); due > 0; --due) {
       if (Pending()) return;
-      const CEvent* moment = timeLine->Event(m);
-      if (!moment) continue;
-      CRunningEvent running(index, kTimeLineEventType, timeLine->Time(m));
-      RunActionList(*moment, instance, instance);
+      // A moment that deleted its own time line ends the run of it; the
+      // deleted time line stays alive until the step is over.
+      if (g_TimeLines.Get(index) != timeLine) break;
+      const int32_t m = timeLine->FirstAtOrAfter(from);
+      if (m >= timeLine->Count() || !(timeLine->Time(m) < q)) break;
+      const int32_t time = timeLine->Time(m);
+      CRunningEvent running(index, kTimeLineEventType, time);
+      RunActionList(*timeLine->Event(m), instance, instance);
+      from = static_cast<double>(time) + 1;
     }
     if (Pending()) return;
   }

@@ -32,7 +32,8 @@ void PerformForAll(int32_t type, int32_t number);
 void RunActionList(const CEvent& event, CInstance* self, CInstance* other);
 
 // The objects that answer event (type, number), in increasing order; empty
-// for numbers without a list.
+// for numbers without a list. The list stays as it is, and alive, until
+// the next step begins, even when the lists are built anew meanwhile.
 const std::vector<int32_t>& EventObjects(int32_t type, int32_t number);
 // Whether `object` answers event (type, number): from the lists when they
 // are built and have one for the event, else by walking the parents.
@@ -44,7 +45,9 @@ struct CollisionPair {
   int32_t other;
 };
 const std::vector<CollisionPair>& CollisionPairs();
-// Builds the lists again after objects' events or parents changed.
+// Builds the lists again after objects' events or parents changed; the
+// next dispatch sees the change, one in progress goes on with the lists it
+// began with.
 void BuildEventLists();
 // Every event of the list's objects on each not-deleted instance of
 // exactly that object, as self and other.

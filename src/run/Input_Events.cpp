@@ -46,10 +46,11 @@ void RaiseKeys(int32_t type, const std::array<bool, 256>& a, const std::array<bo
 template <typename Test>
 void DispatchWhere(int32_t number, Test test) {
   for (int32_t object : EventObjects(EV_MOUSE, number)) {
-    const std::vector<CInstance*>& list = g_Room->ExactlyOf(object);
-    for (size_t k = 0; k < list.size(); ++k) {
+    // Looked up each time: a mouse event that (de)activates instances
+    // builds the instance lists anew.
+    for (size_t k = 0; k < g_Room->ExactlyOf(object).size(); ++k) {
       if (Pending()) return;
-      CInstance* instance = list[k];
+      CInstance* instance = g_Room->ExactlyOf(object)[k];
       if (!instance->marked_deleted && test(*instance))
         PerformEvent(instance, instance, instance->object_index, EV_MOUSE, number);
     }

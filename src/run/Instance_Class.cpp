@@ -36,28 +36,29 @@ uint64_t g_BoxEpoch = 0;
 CInstance::CInstance(int32_t instanceId, int32_t objectIndex, double px, double py)
     : id(instanceId), x(px), y(py), xstart(px), ystart(py), xprevious(px), yprevious(py) {
   object_index = objectIndex;
-  object_ref = g_Objects.Get(objectIndex);
-  if (object_ref) {
-    sprite_index = object_ref->sprite;
-    mask_index = object_ref->mask;
-    depth = object_ref->depth;
-    solid = object_ref->solid;
-    visible = object_ref->visible;
-    persistent = object_ref->persistent;
+  if (const CObject* object = ObjectRef()) {
+    sprite_index = object->sprite;
+    mask_index = object->mask;
+    depth = object->depth;
+    solid = object->solid;
+    visible = object->visible;
+    persistent = object->persistent;
   }
   ComputeBoundingBox();
 }
 
+CObject* CInstance::ObjectRef() const { return g_Objects.Get(object_index); }
+
 void CInstance::TakeObjectProperties(int32_t objectIndex) {
   object_index = objectIndex;
-  object_ref = g_Objects.Get(objectIndex);
-  if (!object_ref) return;
-  SetSpriteIndex(object_ref->sprite);
-  SetMaskIndex(object_ref->mask);
-  depth = object_ref->depth;
-  solid = object_ref->solid;
-  visible = object_ref->visible;
-  persistent = object_ref->persistent;
+  const CObject* object = ObjectRef();
+  if (!object) return;
+  SetSpriteIndex(object->sprite);
+  SetMaskIndex(object->mask);
+  depth = object->depth;
+  solid = object->solid;
+  visible = object->visible;
+  persistent = object->persistent;
 }
 
 void CInstance::SetX(double v) {
@@ -280,7 +281,6 @@ void CInstance::Read(CStream& s) {
   solid = ReadBool(s);
   persistent = ReadBool(s);
   object_index = ReadInt(s);
-  object_ref = g_Objects.Get(object_index);
   for (int32_t& a : alarm) a = ReadInt(s);
   marked_deleted = ReadBool(s);
   deactivated = ReadBool(s);

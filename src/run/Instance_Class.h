@@ -64,7 +64,9 @@ public:
   bool solid = false;
   bool persistent = false;
   int32_t object_index = 0;
-  CObject* object_ref = nullptr;
+  // The object, looked up each time: game code can delete objects that
+  // still have instances.
+  CObject* ObjectRef() const;
   std::array<int32_t, kAlarmCount> alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   CVariableList variables;
   // Destroyed, waiting to be removed at the end of the step: code no longer

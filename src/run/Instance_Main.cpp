@@ -180,8 +180,10 @@ void F_ActivateObject(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
   const int64_t which = args::Int64(args[0]);
   for (CInstance* i : g_Room->inactive) {
     bool match = which == kOwnerAll || (which >= kFirstInstanceId && i->id == which);
-    if (which >= 0 && which < kFirstInstanceId)
-      match = i->object_index == which || (i->object_ref && i->object_ref->IsDescendantOf(which));
+    if (which >= 0 && which < kFirstInstanceId) {
+      const CObject* object = i->ObjectRef();
+      match = i->object_index == which || (object && object->IsDescendantOf(which));
+    }
     if (match) i->deactivated = false;
   }
   g_Room->ApplyActivation();

@@ -18,6 +18,7 @@
 #include "graphics/Graphics_Window.h"
 #include "platform/Platform_UI.h"
 #include "resources/Object_Main.h"
+#include "resources/Resource_Retired.h"
 #include "resources/Room_Main.h"
 #include "run/Event_Main.h"
 #include "run/Input_State.h"
@@ -136,9 +137,10 @@ void SpecialKeys() {
 void Alarms() {
   for (int32_t a = 0; a < kAlarmCount; ++a) {
     for (int32_t object : EventObjects(EV_ALARM, a)) {
-      const std::vector<CInstance*>& list = g_Room->ExactlyOf(object);
-      for (size_t k = 0; k < list.size(); ++k) {
-        CInstance* instance = list[k];
+      // Looked up each time: an alarm event that (de)activates instances
+      // builds the instance lists anew.
+      for (size_t k = 0; k < g_Room->ExactlyOf(object).size(); ++k) {
+        CInstance* instance = g_Room->ExactlyOf(object)[k];
         if (instance->marked_deleted || instance->alarm[static_cast<size_t>(a)] < 0) continue;
         if (--instance->alarm[static_cast<size_t>(a)] == 0)
           PerformEvent(instance, instance, instance->object_index, EV_ALARM, a);
@@ -171,6 +173,9 @@ void SetCurrentRoom(int32_t index, CRoom* room) {
 }
 
 void RunStep() {
+  // No code of the game runs between steps: what it deleted in the last
+  // step while it was in use can go now.
+  FreeRetiredResources();
   if (g_Settings.freezeWhenInactive && !WindowIsActive()) return;
   SpecialKeys();
   for (CInstance* i : g_Room->active) {

@@ -15,7 +15,13 @@
 #include "motion/Motion_Main.h"
 #include "resources/Function_Background.h"
 #include "resources/Function_Font.h"
+#include "resources/Function_Object.h"
+#include "resources/Function_Path.h"
+#include "resources/Function_Room.h"
+#include "resources/Function_Script.h"
+#include "resources/Function_SoundResource.h"
 #include "resources/Function_Sprite.h"
+#include "resources/Function_TimeLine.h"
 #include "run/Event_Main.h"
 #include "run/Input_State.h"
 #include "run/Instance_Main.h"
@@ -48,4 +54,10 @@ void RegisterBuiltins() {
   RegisterSpriteFunctions();
   RegisterBackgroundFunctions();
   RegisterFontFunctions();
+  RegisterSoundResourceFunctions();
+  RegisterPathFunctions();
+  RegisterScriptFunctions();
+  RegisterTimeLineFunctions();
+  RegisterObjectFunctions();
+  RegisterRoomFunctions();
 }

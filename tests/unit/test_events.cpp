@@ -320,7 +320,7 @@ TEST_F(EventTest, SavedGamesThatCannotBeLoadedLeaveTheGameAlone) {
   EXPECT_EQ(Value("return global.v;").real, 5);
   ASSERT_EQ(g_Room->active.size(), 1u);
   EXPECT_EQ(g_Room->active[0]->x, 3);
-  EXPECT_EQ(g_Room->active[0]->object_ref, g_Objects.Get(object));
+  EXPECT_EQ(g_Room->active[0]->ObjectRef(), g_Objects.Get(object));
 }
 
 TEST_F(EventTest, RoomRequestsCheckTheRoomsAndTheOrder) {

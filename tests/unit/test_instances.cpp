@@ -168,9 +168,9 @@ TEST_F(InstanceTest, ConstructionTakesTheObjectsProperties) {
   EXPECT_EQ(i.yprevious, 50);
   EXPECT_EQ((std::array{i.bbox_left, i.bbox_top, i.bbox_right, i.bbox_bottom}), (std::array{36, 42, 43, 58}));
   EXPECT_EQ(i.alarm[11], -1);
-  EXPECT_EQ(i.object_ref, g_Objects.Get(object));
+  EXPECT_EQ(i.ObjectRef(), g_Objects.Get(object));
   CInstance missing(1, 77, 0, 0);
-  EXPECT_EQ(missing.object_ref, nullptr);
+  EXPECT_EQ(missing.ObjectRef(), nullptr);
   EXPECT_EQ(missing.sprite_index, -1);
 }
 
