@@ -12,6 +12,14 @@
 #include "code/Variable_Value.h"
 #include "runner/Support_Number.h"
 
+class CInstance;
+
+// Defines a built-in function with the registry's signature; the body sees
+// `self`, `result` and the arguments `a`.
+#define KV_BUILTIN(name)                                                                       \
+  void name([[maybe_unused]] CInstance* self, CInstance*, int32_t, [[maybe_unused]] RValue& result, \
+            [[maybe_unused]] RValue* a)
+
 namespace args {
 
 inline int32_t Int(const RValue& v) { return RoundToInt32(v.real); }

@@ -13,97 +13,95 @@ using args::Int;
 using args::Real;
 using args::Return;
 
-#define FN(name) void name([[maybe_unused]] CInstance* self, CInstance*, int32_t, [[maybe_unused]] RValue& result, [[maybe_unused]] RValue* a)
 
 // --- Colour and state ---------------------------------------------------
 
-FN(F_SetColor) { DrawSetColor(Int(a[0])); }
-FN(F_SetAlpha) { DrawSetAlpha(Real(a[0])); }
-FN(F_GetColor) { Return(result, DrawGetColor()); }
-FN(F_GetAlpha) { Return(result, g_DrawState.alpha); }
-FN(F_MakeColor) {
+KV_BUILTIN(F_SetColor) { DrawSetColor(Int(a[0])); }
+KV_BUILTIN(F_SetAlpha) { DrawSetAlpha(Real(a[0])); }
+KV_BUILTIN(F_GetColor) { Return(result, DrawGetColor()); }
+KV_BUILTIN(F_GetAlpha) { Return(result, g_DrawState.alpha); }
+KV_BUILTIN(F_MakeColor) {
   Return(result, static_cast<double>(args::Int64(a[0]) + args::Int64(a[1]) * 256 + args::Int64(a[2]) * 65536));
 }
-FN(F_MakeColorHsv) { Return(result, MakeColorHsv(Real(a[0]), Real(a[1]), Real(a[2]))); }
+KV_BUILTIN(F_MakeColorHsv) { Return(result, MakeColorHsv(Real(a[0]), Real(a[1]), Real(a[2]))); }
 // The channels of a colour; div and mod truncate toward zero, so negative
 // colours give negative channels.
-FN(F_ColorRed) { Return(result, static_cast<double>(args::Int64(a[0]) % 256)); }
-FN(F_ColorGreen) { Return(result, static_cast<double>(args::Int64(a[0]) / 256 % 256)); }
-FN(F_ColorBlue) { Return(result, static_cast<double>(args::Int64(a[0]) / 65536 % 256)); }
-FN(F_ColorHue) { Return(result, ColorGetHue(Int(a[0]))); }
-FN(F_ColorSaturation) { Return(result, ColorGetSaturation(Int(a[0]))); }
-FN(F_ColorValue) { Return(result, ColorGetValue(Int(a[0]))); }
-FN(F_MergeColor) { Return(result, MergeColor(Int(a[0]), Int(a[1]), Real(a[2]))); }
-FN(F_BlendMode) { DrawSetBlendMode(Int(a[0])); }
-FN(F_BlendModeExt) { DrawSetBlendModeExt(Int(a[0]), Int(a[1])); }
-FN(F_Clear) { DrawClear(Int(a[0]), 1.0); }
-FN(F_ClearAlpha) { DrawClear(Int(a[0]), Real(a[1])); }
-FN(F_CirclePrecision) { DrawSetCirclePrecision(Int(a[0])); }
+KV_BUILTIN(F_ColorRed) { Return(result, static_cast<double>(args::Int64(a[0]) % 256)); }
+KV_BUILTIN(F_ColorGreen) { Return(result, static_cast<double>(args::Int64(a[0]) / 256 % 256)); }
+KV_BUILTIN(F_ColorBlue) { Return(result, static_cast<double>(args::Int64(a[0]) / 65536 % 256)); }
+KV_BUILTIN(F_ColorHue) { Return(result, ColorGetHue(Int(a[0]))); }
+KV_BUILTIN(F_ColorSaturation) { Return(result, ColorGetSaturation(Int(a[0]))); }
+KV_BUILTIN(F_ColorValue) { Return(result, ColorGetValue(Int(a[0]))); }
+KV_BUILTIN(F_MergeColor) { Return(result, MergeColor(Int(a[0]), Int(a[1]), Real(a[2]))); }
+KV_BUILTIN(F_BlendMode) { DrawSetBlendMode(Int(a[0])); }
+KV_BUILTIN(F_BlendModeExt) { DrawSetBlendModeExt(Int(a[0]), Int(a[1])); }
+KV_BUILTIN(F_Clear) { DrawClear(Int(a[0]), 1.0); }
+KV_BUILTIN(F_ClearAlpha) { DrawClear(Int(a[0]), Real(a[1])); }
+KV_BUILTIN(F_CirclePrecision) { DrawSetCirclePrecision(Int(a[0])); }
 
 // --- Shapes ---------------------------------------------------------------
 
 int32_t Drawing() { return DrawGetColor(); }
 
-FN(F_Point) { DrawPoint(Real(a[0]), Real(a[1]), Drawing()); }
-FN(F_Line) { DrawLine(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Drawing(), Drawing()); }
-FN(F_Rectangle) {
+KV_BUILTIN(F_Point) { DrawPoint(Real(a[0]), Real(a[1]), Drawing()); }
+KV_BUILTIN(F_Line) { DrawLine(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Drawing(), Drawing()); }
+KV_BUILTIN(F_Rectangle) {
   const int32_t c[4] = {Drawing(), Drawing(), Drawing(), Drawing()};
   DrawRectangle(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), c, Flag(a[4]));
 }
-FN(F_RoundRect) { DrawRoundRect(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Drawing(), Drawing(), Flag(a[4])); }
-FN(F_Triangle) {
+KV_BUILTIN(F_RoundRect) { DrawRoundRect(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Drawing(), Drawing(), Flag(a[4])); }
+KV_BUILTIN(F_Triangle) {
   DrawTriangle(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Real(a[4]), Real(a[5]), Drawing(), Drawing(),
                Drawing(), Flag(a[6]));
 }
-FN(F_Circle) {
+KV_BUILTIN(F_Circle) {
   const double x = Real(a[0]), y = Real(a[1]), r = Real(a[2]);
   DrawEllipse(x - r, y - r, x + r, y + r, Drawing(), Drawing(), Flag(a[3]));
 }
-FN(F_Ellipse) { DrawEllipse(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Drawing(), Drawing(), Flag(a[4])); }
-FN(F_Arrow) { DrawArrow(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Real(a[4])); }
-FN(F_Button) { DrawButton(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Flag(a[4])); }
-FN(F_HealthBar) {
+KV_BUILTIN(F_Ellipse) { DrawEllipse(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Drawing(), Drawing(), Flag(a[4])); }
+KV_BUILTIN(F_Arrow) { DrawArrow(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Real(a[4])); }
+KV_BUILTIN(F_Button) { DrawButton(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Flag(a[4])); }
+KV_BUILTIN(F_HealthBar) {
   DrawHealthBar(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Real(a[4]), Int(a[5]), Int(a[6]), Int(a[7]),
                 Int(a[8]), Flag(a[9]), Flag(a[10]));
 }
-FN(F_Path) {
+KV_BUILTIN(F_Path) {
   if (!DrawPath(Int(a[0]), Real(a[1]), Real(a[2]), Flag(a[3])))
     ShowRuntimeError("Trying to drawn non-existing path.", false);
 }
-FN(F_PointColor) { DrawPoint(Real(a[0]), Real(a[1]), Int(a[2])); }
-FN(F_LineColor) { DrawLine(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Int(a[4]), Int(a[5])); }
-FN(F_RectangleColor) {
+KV_BUILTIN(F_PointColor) { DrawPoint(Real(a[0]), Real(a[1]), Int(a[2])); }
+KV_BUILTIN(F_LineColor) { DrawLine(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Int(a[4]), Int(a[5])); }
+KV_BUILTIN(F_RectangleColor) {
   const int32_t c[4] = {Int(a[4]), Int(a[5]), Int(a[6]), Int(a[7])};
   DrawRectangle(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), c, Flag(a[8]));
 }
-FN(F_RoundRectColor) {
+KV_BUILTIN(F_RoundRectColor) {
   DrawRoundRect(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Int(a[4]), Int(a[5]), Flag(a[6]));
 }
-FN(F_TriangleColor) {
+KV_BUILTIN(F_TriangleColor) {
   DrawTriangle(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Real(a[4]), Real(a[5]), Int(a[6]), Int(a[7]),
                Int(a[8]), Flag(a[9]));
 }
-FN(F_CircleColor) {
+KV_BUILTIN(F_CircleColor) {
   const double x = Real(a[0]), y = Real(a[1]), r = Real(a[2]);
   DrawEllipse(x - r, y - r, x + r, y + r, Int(a[3]), Int(a[4]), Flag(a[5]));
 }
-FN(F_EllipseColor) {
+KV_BUILTIN(F_EllipseColor) {
   DrawEllipse(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Int(a[4]), Int(a[5]), Flag(a[6]));
 }
 
 // --- User primitives ------------------------------------------------------
 
-FN(F_PrimitiveBegin) { PrimitiveBegin(Int(a[0]), -1); }
-FN(F_PrimitiveBeginTexture) { PrimitiveBegin(Int(a[0]), Int(a[1])); }
-FN(F_Vertex) { PrimitiveVertex(Real(a[0]), Real(a[1]), DrawColor(), 0, 0); }
-FN(F_VertexColor) { PrimitiveVertex(Real(a[0]), Real(a[1]), VertexColor(Int(a[2]), Real(a[3])), 0, 0); }
-FN(F_VertexTexture) { PrimitiveVertex(Real(a[0]), Real(a[1]), DrawColor(), Real(a[2]), Real(a[3])); }
-FN(F_VertexTextureColor) {
+KV_BUILTIN(F_PrimitiveBegin) { PrimitiveBegin(Int(a[0]), -1); }
+KV_BUILTIN(F_PrimitiveBeginTexture) { PrimitiveBegin(Int(a[0]), Int(a[1])); }
+KV_BUILTIN(F_Vertex) { PrimitiveVertex(Real(a[0]), Real(a[1]), DrawColor(), 0, 0); }
+KV_BUILTIN(F_VertexColor) { PrimitiveVertex(Real(a[0]), Real(a[1]), VertexColor(Int(a[2]), Real(a[3])), 0, 0); }
+KV_BUILTIN(F_VertexTexture) { PrimitiveVertex(Real(a[0]), Real(a[1]), DrawColor(), Real(a[2]), Real(a[3])); }
+KV_BUILTIN(F_VertexTextureColor) {
   PrimitiveVertex(Real(a[0]), Real(a[1]), VertexColor(Int(a[4]), Real(a[5])), Real(a[2]), Real(a[3]));
 }
-FN(F_PrimitiveEnd) { PrimitiveEnd(); }
+KV_BUILTIN(F_PrimitiveEnd) { PrimitiveEnd(); }
 
-#undef FN
 
 }  // namespace
 

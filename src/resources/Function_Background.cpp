@@ -13,6 +13,7 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
 #include "resources/Background_Main.h"
+#include "resources/Function_Lookup.h"
 #include "resources/Support_Image.h"
 
 namespace {
@@ -22,25 +23,14 @@ using args::FlagAbove;
 using args::Int;
 using args::Return;
 
-#define FN(name) \
-  void name(CInstance*, CInstance*, int32_t, [[maybe_unused]] RValue& result, [[maybe_unused]] RValue* a)
 
 CBackground* Find(const RValue& v) { return g_Backgrounds.Get(args::Int64(v)); }
 
 // --- Queries ------------------------------------------------------------
 
-FN(F_Exists) { args::ReturnFlag(result, g_Backgrounds.Exists(args::Int64(a[0]))); }
-FN(F_GetName) { args::ReturnText(result, g_Backgrounds.Name(args::Int64(a[0]))); }
 
-// A field of the background (a flag reads as 1 or 0); -1 when it is
-// missing.
-template <auto Field>
-FN(F_Get) {
-  const CBackground* b = Find(a[0]);
-  Return(result, b ? static_cast<double>(b->*Field) : -1.0);
-}
 
-FN(F_SetAlphaFromBackground) {
+KV_BUILTIN(F_SetAlphaFromBackground) {
   CBackground* b = Find(a[0]);
   const CBackground* other = Find(a[1]);
   if (b && other) b->AlphaFromBackground(*other);
@@ -56,21 +46,21 @@ int32_t AddFromImage(const CBitmap32& image, bool is32, RValue* flags) {
 
 // Areas of the screen and of surfaces are cut to what is there, so they
 // need no size check of their own.
-FN(F_CreateFromScreen) {
+KV_BUILTIN(F_CreateFromScreen) {
   const int32_t w = Int(a[2]), h = Int(a[3]);
   Return(result, AddFromImage(Capture(Int(a[0]), Int(a[1]), w, h), false, a + 4));
 }
-FN(F_CreateFromSurface) {
+KV_BUILTIN(F_CreateFromSurface) {
   const int32_t w = Int(a[3]), h = Int(a[4]);
   if (RefuseMissingSurface(Int(a[0]))) return Return(result, -1);
   Return(result, AddFromImage(SurfaceToImage(Int(a[0]), Int(a[1]), Int(a[2]), w, h), true, a + 5));
 }
-FN(F_CreateColor) {
+KV_BUILTIN(F_CreateColor) {
   const int32_t w = Int(a[0]), h = Int(a[1]);
   if (RefuseImageSize(w, h)) return Return(result, -1);
   Return(result, BackgroundAddColor(w, h, Int(a[2]), FlagAbove(a[3])));
 }
-FN(F_CreateGradient) {
+KV_BUILTIN(F_CreateGradient) {
   const int32_t w = Int(a[0]), h = Int(a[1]);
   if (RefuseImageSize(w, h)) return Return(result, -1);
   Return(result, BackgroundAddGradient(w, h, Int(a[2]), Int(a[3]), Int(a[4]), FlagAbove(a[5])));
@@ -78,13 +68,13 @@ FN(F_CreateGradient) {
 
 // background_add and background_replace share their arguments from the
 // file on: file, transparent, smooth, preload (only above 0.5).
-FN(F_Add) {
+KV_BUILTIN(F_Add) {
   const std::string file = args::Text(a[0]);
   const int32_t index = BackgroundAddFromFile(file, Flag(a[1]), Flag(a[2]), FlagAbove(a[3]));
   if (index < 0) ExplainRefusedPicture(file);
   Return(result, index);
 }
-FN(F_Replace) {
+KV_BUILTIN(F_Replace) {
   const int64_t index = args::Int64(a[0]);
   if (!IsSlot(g_Backgrounds, index)) {
     ShowRuntimeError("Trying to replace non-existing background.", false);
@@ -98,22 +88,21 @@ FN(F_Replace) {
 
 // --- The table ----------------------------------------------------------
 
-FN(F_Delete) {
+KV_BUILTIN(F_Delete) {
   const bool done = BackgroundDelete(args::Int64(a[0]));
   if (!done) ShowRuntimeError("Trying to delete non-existing background.", false);
   args::ReturnFlag(result, done);
 }
-FN(F_Duplicate) {
+KV_BUILTIN(F_Duplicate) {
   const int32_t index = BackgroundDuplicate(args::Int64(a[0]));
   if (index < 0) ShowRuntimeError("Trying to duplicate non-existing background.", false);
   Return(result, index < 0 ? 0 : index);
 }
-FN(F_Assign) {
+KV_BUILTIN(F_Assign) {
   if (!BackgroundAssign(args::Int64(a[0]), args::Int64(a[1])))
     ShowRuntimeError("Error assigning a background.", false);
 }
 
-#undef FN
 
 }  // namespace
 
@@ -123,14 +112,14 @@ void RegisterBackgroundFunctions() {
     BuiltinFunction handler;
     int32_t args;
   } kFunctions[] = {
-      {"background_exists", F_Exists, 1},
-      {"background_get_name", F_GetName, 1},
-      {"background_name", F_GetName, 1},
-      {"background_get_width", F_Get<&CBackground::width>, 1},
-      {"background_get_height", F_Get<&CBackground::height>, 1},
-      {"background_get_transparent", F_Get<&CBackground::transparent>, 1},
-      {"background_get_smooth", F_Get<&CBackground::smoothEdges>, 1},
-      {"background_get_preload", F_Get<&CBackground::preload>, 1},
+      {"background_exists", resource_functions::Exists<g_Backgrounds>, 1},
+      {"background_get_name", resource_functions::GetName<g_Backgrounds>, 1},
+      {"background_name", resource_functions::GetName<g_Backgrounds>, 1},
+      {"background_get_width", resource_functions::GetField<g_Backgrounds, &CBackground::width>, 1},
+      {"background_get_height", resource_functions::GetField<g_Backgrounds, &CBackground::height>, 1},
+      {"background_get_transparent", resource_functions::GetField<g_Backgrounds, &CBackground::transparent>, 1},
+      {"background_get_smooth", resource_functions::GetField<g_Backgrounds, &CBackground::smoothEdges>, 1},
+      {"background_get_preload", resource_functions::GetField<g_Backgrounds, &CBackground::preload>, 1},
       {"background_set_alpha_from_background", F_SetAlphaFromBackground, 2},
       {"background_create_from_screen", F_CreateFromScreen, 7},
       {"background_create_from_surface", F_CreateFromSurface, 8},

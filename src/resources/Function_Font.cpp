@@ -11,6 +11,7 @@
 #include "code/Function_Args.h"
 #include "resources/Font_Main.h"
 #include "resources/Sprite_Main.h"
+#include "resources/Function_Lookup.h"
 #include "resources/Support_Image.h"
 
 namespace {
@@ -19,37 +20,27 @@ using args::Flag;
 using args::Int;
 using args::Return;
 
-#define FN(name) \
-  void name(CInstance*, CInstance*, int32_t, [[maybe_unused]] RValue& result, [[maybe_unused]] RValue* a)
 
 const CFont* Find(const RValue& v) { return g_Fonts.Get(args::Int64(v)); }
 
 // --- Queries ------------------------------------------------------------
 
-FN(F_Exists) { args::ReturnFlag(result, g_Fonts.Exists(args::Int64(a[0]))); }
-FN(F_GetName) { args::ReturnText(result, g_Fonts.Name(args::Int64(a[0]))); }
-FN(F_GetFontName) {
+KV_BUILTIN(F_GetFontName) {
   const CFont* f = Find(a[0]);
   args::ReturnText(result, f ? f->fontName : std::string());
 }
 
-// A field of the font (a flag reads as 1 or 0); -1 for a missing font.
-template <auto Field>
-FN(F_Get) {
-  const CFont* f = Find(a[0]);
-  Return(result, f ? static_cast<double>(f->*Field) : -1.0);
-}
 
 // --- New fonts ----------------------------------------------------------
 
 // font_add and font_replace share their arguments from the name on: name,
 // size, bold, italic, first and last character.
-FN(F_Add) {
+KV_BUILTIN(F_Add) {
   Return(result, AddRenderedFont(args::Text(a[0]), Int(a[1]), Flag(a[2]), Flag(a[3]), Int(a[4]), Int(a[5])));
 }
 // font_add_sprite and font_replace_sprite share theirs from the sprite on:
 // sprite, first character, proportional, separation.
-FN(F_AddSprite) {
+KV_BUILTIN(F_AddSprite) {
   if (!args::Resource(g_Sprites, a[0], "Trying to create font from non-existing sprite.")) return Return(result, -1);
   Return(result, AddSpriteFont(Int(a[0]), Int(a[1]), Flag(a[2]), Int(a[3])));
 }
@@ -61,26 +52,25 @@ bool ReplaceTarget(int64_t index) {
   return false;
 }
 
-FN(F_Replace) {
+KV_BUILTIN(F_Replace) {
   const int64_t index = args::Int64(a[0]);
   if (!ReplaceTarget(index)) return Return(result, 0);
   args::ReturnFlag(result, ReplaceWithRenderedFont(index, args::Text(a[1]), Int(a[2]), Flag(a[3]), Flag(a[4]),
                                                    Int(a[5]), Int(a[6])));
 }
-FN(F_ReplaceSprite) {
+KV_BUILTIN(F_ReplaceSprite) {
   const int64_t index = args::Int64(a[0]);
   if (!ReplaceTarget(index)) return Return(result, 0);
   if (!args::Resource(g_Sprites, a[1], "Trying to replace font from non-existing sprite.")) return Return(result, 0);
   args::ReturnFlag(result, ReplaceWithSpriteFont(index, Int(a[1]), Int(a[2]), Flag(a[3]), Int(a[4])));
 }
 
-FN(F_Delete) {
+KV_BUILTIN(F_Delete) {
   const bool done = DeleteFont(args::Int64(a[0]));
   if (!done) ShowRuntimeError("Trying to delete non-existing font.", false);
   args::ReturnFlag(result, done);
 }
 
-#undef FN
 
 }  // namespace
 
@@ -90,15 +80,15 @@ void RegisterFontFunctions() {
     BuiltinFunction handler;
     int32_t args;
   } kFunctions[] = {
-      {"font_exists", F_Exists, 1},
-      {"font_get_name", F_GetName, 1},
-      {"font_name", F_GetName, 1},
+      {"font_exists", resource_functions::Exists<g_Fonts>, 1},
+      {"font_get_name", resource_functions::GetName<g_Fonts>, 1},
+      {"font_name", resource_functions::GetName<g_Fonts>, 1},
       {"font_get_fontname", F_GetFontName, 1},
-      {"font_get_size", F_Get<&CFont::size>, 1},
-      {"font_get_bold", F_Get<&CFont::bold>, 1},
-      {"font_get_italic", F_Get<&CFont::italic>, 1},
-      {"font_get_first", F_Get<&CFont::first>, 1},
-      {"font_get_last", F_Get<&CFont::last>, 1},
+      {"font_get_size", resource_functions::GetField<g_Fonts, &CFont::size>, 1},
+      {"font_get_bold", resource_functions::GetField<g_Fonts, &CFont::bold>, 1},
+      {"font_get_italic", resource_functions::GetField<g_Fonts, &CFont::italic>, 1},
+      {"font_get_first", resource_functions::GetField<g_Fonts, &CFont::first>, 1},
+      {"font_get_last", resource_functions::GetField<g_Fonts, &CFont::last>, 1},
       {"font_add", F_Add, 6},
       {"font_add_sprite", F_AddSprite, 4},
       {"font_replace", F_Replace, 7},

@@ -13,6 +13,7 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
 #include "resources/Sprite_Main.h"
+#include "resources/Function_Lookup.h"
 #include "resources/Support_Image.h"
 
 namespace {
@@ -22,42 +23,32 @@ using args::FlagAbove;
 using args::Int;
 using args::Return;
 
-#define FN(name) \
-  void name(CInstance*, CInstance*, int32_t, [[maybe_unused]] RValue& result, [[maybe_unused]] RValue* a)
 
 CSprite* Find(const RValue& v) { return g_Sprites.Get(args::Int64(v)); }
 
 // --- Queries ------------------------------------------------------------
 
-FN(F_Exists) { args::ReturnFlag(result, g_Sprites.Exists(args::Int64(a[0]))); }
-FN(F_GetName) { args::ReturnText(result, g_Sprites.Name(args::Int64(a[0]))); }
 
-// A field of the sprite (a flag reads as 1 or 0); -1 for a missing sprite.
-template <auto Field>
-FN(F_Get) {
-  const CSprite* s = Find(a[0]);
-  Return(result, s ? static_cast<double>(s->*Field) : -1.0);
-}
-FN(F_GetNumber) {
+KV_BUILTIN(F_GetNumber) {
   const CSprite* s = Find(a[0]);
   Return(result, s ? s->FrameCount() : -1.0);
 }
 
 // --- Changes ------------------------------------------------------------
 
-FN(F_SetOffset) {
+KV_BUILTIN(F_SetOffset) {
   if (CSprite* s = Find(a[0])) s->SetOrigin(Int(a[1]), Int(a[2]));
 }
-FN(F_SetBboxMode) {
+KV_BUILTIN(F_SetBboxMode) {
   if (CSprite* s = Find(a[0])) s->SetBoundingBoxMode(Int(a[1]));
 }
-FN(F_SetBbox) {
+KV_BUILTIN(F_SetBbox) {
   if (CSprite* s = Find(a[0])) s->SetBoundingBox(Int(a[1]), Int(a[2]), Int(a[3]), Int(a[4]));
 }
-FN(F_SetPrecise) {
+KV_BUILTIN(F_SetPrecise) {
   if (CSprite* s = Find(a[0])) s->SetPrecise(Flag(a[1]));
 }
-FN(F_SetAlphaFromSprite) {
+KV_BUILTIN(F_SetAlphaFromSprite) {
   CSprite* s = Find(a[0]);
   const CSprite* other = Find(a[1]);
   if (s && other) s->AlphaFromSprite(*other);
@@ -80,23 +71,23 @@ void AddFrame(CSprite& s, const CBitmap32& frame, bool is32) {
 
 // Areas of the screen and of surfaces are cut to what is there, so they
 // need no size check of their own.
-FN(F_CreateFromScreen) {
+KV_BUILTIN(F_CreateFromScreen) {
   const int32_t w = Int(a[2]), h = Int(a[3]);
   Return(result, AddFromImage(Capture(Int(a[0]), Int(a[1]), w, h), false, a + 4));
 }
-FN(F_AddFromScreen) {
+KV_BUILTIN(F_AddFromScreen) {
   CSprite* s = args::Resource(g_Sprites, a[0], "Trying to add to non-existing sprite.");
   const int32_t w = Int(a[3]), h = Int(a[4]);
   if (!s) return;
   AddFrame(*s, Capture(Int(a[1]), Int(a[2]), w, h), false);
 }
 
-FN(F_CreateFromSurface) {
+KV_BUILTIN(F_CreateFromSurface) {
   const int32_t w = Int(a[3]), h = Int(a[4]);
   if (RefuseMissingSurface(Int(a[0]))) return Return(result, -1);
   Return(result, AddFromImage(SurfaceToImage(Int(a[0]), Int(a[1]), Int(a[2]), w, h), true, a + 5));
 }
-FN(F_AddFromSurface) {
+KV_BUILTIN(F_AddFromSurface) {
   CSprite* s = args::Resource(g_Sprites, a[0], "Trying to add to non-existing sprite.");
   const int32_t w = Int(a[4]), h = Int(a[5]);
   if (!s || RefuseMissingSurface(Int(a[1]))) return;
@@ -108,14 +99,14 @@ FN(F_AddFromSurface) {
 // sprite_add and sprite_replace share their arguments from the file on:
 // file, frame count, precise, transparent, smooth and preload (these two
 // only above 0.5), origin.
-FN(F_Add) {
+KV_BUILTIN(F_Add) {
   const std::string file = args::Text(a[0]);
   const int32_t index = SpriteAddFromFile(file, Int(a[1]), Flag(a[2]), Flag(a[3]), FlagAbove(a[4]),
                                           FlagAbove(a[5]), Int(a[6]), Int(a[7]));
   if (index < 0) ExplainRefusedPicture(file);
   Return(result, index);
 }
-FN(F_Replace) {
+KV_BUILTIN(F_Replace) {
   const int64_t index = args::Int64(a[0]);
   if (!IsSlot(g_Sprites, index)) {
     ShowRuntimeError("Trying to replace non-existing sprite.", false);
@@ -130,27 +121,26 @@ FN(F_Replace) {
 
 // --- The table ----------------------------------------------------------
 
-FN(F_Delete) {
+KV_BUILTIN(F_Delete) {
   const bool done = SpriteDelete(args::Int64(a[0]));
   if (!done) ShowRuntimeError("Trying to delete non-existing sprite.", false);
   args::ReturnFlag(result, done);
 }
-FN(F_Duplicate) {
+KV_BUILTIN(F_Duplicate) {
   const int32_t index = SpriteDuplicate(args::Int64(a[0]));
   if (index < 0) ShowRuntimeError("Trying to duplicate non-existing sprite.", false);
   Return(result, index < 0 ? 0 : index);
 }
-FN(F_Assign) {
+KV_BUILTIN(F_Assign) {
   if (!SpriteAssign(args::Int64(a[0]), args::Int64(a[1]))) ShowRuntimeError("Error assigning a sprite.", false);
 }
-FN(F_Merge) {
+KV_BUILTIN(F_Merge) {
   CSprite* s = args::Resource(g_Sprites, a[0], "Trying to merge to non-existing sprite.");
   if (!s) return;
   const CSprite* other = args::Resource(g_Sprites, a[1], "Trying to merge from non-existing sprite.");
   if (other && !s->Merge(*other)) ReportSpriteFull(*s, other->FrameCount());
 }
 
-#undef FN
 
 }  // namespace
 
@@ -160,23 +150,23 @@ void RegisterSpriteFunctions() {
     BuiltinFunction handler;
     int32_t args;
   } kFunctions[] = {
-      {"sprite_exists", F_Exists, 1},
-      {"sprite_get_name", F_GetName, 1},
-      {"sprite_name", F_GetName, 1},
+      {"sprite_exists", resource_functions::Exists<g_Sprites>, 1},
+      {"sprite_get_name", resource_functions::GetName<g_Sprites>, 1},
+      {"sprite_name", resource_functions::GetName<g_Sprites>, 1},
       {"sprite_get_number", F_GetNumber, 1},
-      {"sprite_get_width", F_Get<&CSprite::width>, 1},
-      {"sprite_get_height", F_Get<&CSprite::height>, 1},
-      {"sprite_get_transparent", F_Get<&CSprite::transparent>, 1},
-      {"sprite_get_smooth", F_Get<&CSprite::smoothEdges>, 1},
-      {"sprite_get_preload", F_Get<&CSprite::preload>, 1},
-      {"sprite_get_precise", F_Get<&CSprite::precise>, 1},
-      {"sprite_get_xoffset", F_Get<&CSprite::xOrigin>, 1},
-      {"sprite_get_yoffset", F_Get<&CSprite::yOrigin>, 1},
-      {"sprite_get_bbox_mode", F_Get<&CSprite::bboxMode>, 1},
-      {"sprite_get_bbox_left", F_Get<&CSprite::bboxLeft>, 1},
-      {"sprite_get_bbox_right", F_Get<&CSprite::bboxRight>, 1},
-      {"sprite_get_bbox_top", F_Get<&CSprite::bboxTop>, 1},
-      {"sprite_get_bbox_bottom", F_Get<&CSprite::bboxBottom>, 1},
+      {"sprite_get_width", resource_functions::GetField<g_Sprites, &CSprite::width>, 1},
+      {"sprite_get_height", resource_functions::GetField<g_Sprites, &CSprite::height>, 1},
+      {"sprite_get_transparent", resource_functions::GetField<g_Sprites, &CSprite::transparent>, 1},
+      {"sprite_get_smooth", resource_functions::GetField<g_Sprites, &CSprite::smoothEdges>, 1},
+      {"sprite_get_preload", resource_functions::GetField<g_Sprites, &CSprite::preload>, 1},
+      {"sprite_get_precise", resource_functions::GetField<g_Sprites, &CSprite::precise>, 1},
+      {"sprite_get_xoffset", resource_functions::GetField<g_Sprites, &CSprite::xOrigin>, 1},
+      {"sprite_get_yoffset", resource_functions::GetField<g_Sprites, &CSprite::yOrigin>, 1},
+      {"sprite_get_bbox_mode", resource_functions::GetField<g_Sprites, &CSprite::bboxMode>, 1},
+      {"sprite_get_bbox_left", resource_functions::GetField<g_Sprites, &CSprite::bboxLeft>, 1},
+      {"sprite_get_bbox_right", resource_functions::GetField<g_Sprites, &CSprite::bboxRight>, 1},
+      {"sprite_get_bbox_top", resource_functions::GetField<g_Sprites, &CSprite::bboxTop>, 1},
+      {"sprite_get_bbox_bottom", resource_functions::GetField<g_Sprites, &CSprite::bboxBottom>, 1},
       {"sprite_set_offset", F_SetOffset, 3},
       {"sprite_set_bbox_mode", F_SetBboxMode, 2},
       {"sprite_set_bbox", F_SetBbox, 5},

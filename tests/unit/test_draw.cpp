@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "gfx_util.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Texture.h"
@@ -146,11 +147,7 @@ class GfxDraw : public LanguageTest {
 protected:
   void SetUp() override {
     LanguageTest::SetUp();
-    g_Window = RWindowState{};
-    g_RenderState = RRenderStateMemory{};
-    g_RenderState.interpolation = false;
-    ClearPortMappings();
-    ASSERT_TRUE(CreateDevice(96, 64, false));
+    gfx_test::OpenDevice(96, 64);
   }
   void TearDown() override {
     ReleaseDevice();

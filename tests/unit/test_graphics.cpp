@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "gfx_util.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Window.h"
@@ -47,11 +48,7 @@ class GfxTest : public LanguageTest {
 protected:
   void SetUp() override {
     LanguageTest::SetUp();
-    g_Window = RWindowState{};
-    g_RenderState = RRenderStateMemory{};
-    g_RenderState.interpolation = false;
-    ClearPortMappings();
-    ASSERT_TRUE(CreateDevice(64, 48, false));
+    gfx_test::OpenDevice(64, 48);
     Clear(kBlack);
   }
   void TearDown() override {

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <utility>
 
+#include "gfx_util.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Window.h"
@@ -558,11 +559,7 @@ class GfxPlanning : public PlanningTest {
 protected:
   void SetUp() override {
     PlanningTest::SetUp();
-    g_Window = RWindowState{};
-    g_RenderState = RRenderStateMemory{};
-    g_RenderState.interpolation = false;
-    ClearPortMappings();
-    ASSERT_TRUE(CreateDevice(96, 64, false));
+    gfx_test::OpenDevice(96, 64);
   }
   void TearDown() override {
     ReleaseDevice();

@@ -5,6 +5,7 @@
 // and backgrounds taken from the screen and from surfaces.
 #include <gtest/gtest.h>
 
+#include "gfx_util.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Window.h"
@@ -318,11 +319,7 @@ class GfxImageFunctions : public SpriteFunctions {
 protected:
   void SetUp() override {
     SpriteFunctions::SetUp();
-    g_Window = RWindowState{};
-    g_RenderState = RRenderStateMemory{};
-    g_RenderState.interpolation = false;
-    ClearPortMappings();
-    ASSERT_TRUE(CreateDevice(64, 48, false));
+    gfx_test::OpenDevice(64, 48);
     SetViewport(0, 0, 64, 48);
     Value("draw_clear(c_lime); draw_set_color(c_red); draw_rectangle(10, 5, 13, 7, false); return 0;");
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx_util.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Text.h"
@@ -334,10 +335,7 @@ protected:
   void SetUp() override {
     LanguageTest::SetUp();
     ResetDrawState();
-    g_Window = RWindowState{};
-    g_RenderState = RRenderStateMemory{};
-    ClearPortMappings();
-    ASSERT_TRUE(CreateDevice(240, 160, false));
+    gfx_test::OpenDevice(240, 160, true);
     Clear();
   }
   void TearDown() override {
