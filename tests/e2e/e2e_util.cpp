@@ -1,5 +1,7 @@
 #include "e2e_util.h"
 
+#include "resources/Graphics_Picture.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -144,6 +146,17 @@ std::string ReadText(const fs::path& file) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+CBitmap32 LoadImage(const fs::path& file) {
+  std::optional<Picture> p = LoadPicture(file.string());
+  return p ? p->image : CBitmap32();
+}
+
+void ExpectGolden(const fs::path& shot, const std::string& name) {
+  const fs::path golden = fs::path(KORVANE_TEST_GAMES) / ".." / "golden" / name;
+  if (std::getenv("KORVANE_UPDATE_GOLDEN")) fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(LoadImage(shot), LoadImage(golden)) << "compare " << shot << " with " << golden;
 }
 
 }  // namespace e2e

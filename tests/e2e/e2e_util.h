@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Pack_Game.h"
+#include "resources/Graphics_Bitmap32.h"
 
 namespace e2e {
 
@@ -65,5 +66,12 @@ void WriteBytes(const fs::path& file, const std::vector<uint8_t>& data);
 void WriteText(const fs::path& file, const std::string& text);
 std::vector<uint8_t> ReadBytes(const fs::path& file);
 std::string ReadText(const fs::path& file);
+
+// The picture in a picture file; empty when it cannot be read.
+CBitmap32 LoadImage(const fs::path& file);
+// Compares the picture file `shot` exactly with tests/golden/`name`:
+// llvmpipe draws the same picture on every run. With KORVANE_UPDATE_GOLDEN
+// set, the golden file is replaced by the shot first.
+void ExpectGolden(const fs::path& shot, const std::string& name);
 
 }  // namespace e2e

@@ -11,11 +11,6 @@ using namespace e2e;
 
 namespace {
 
-CBitmap32 LoadImage(const fs::path& file) {
-  std::optional<Picture> p = LoadPicture(file.string());
-  return p ? p->image : CBitmap32();
-}
-
 CBitmap32 Crop(const CBitmap32& image, int x, int y, int w, int h) {
   CBitmap32 out(w, h);
   for (int j = 0; j < h; ++j)
@@ -38,10 +33,7 @@ TEST(Drawing, ScreenshotsScreenAndSurfaceFilesAgree) {
   const CBitmap32 shot = LoadImage(s / "shot.png");
   ASSERT_EQ(shot.Width(), 64);
   ASSERT_EQ(shot.Height(), 48);
-  const fs::path golden = fs::path(KORVANE_TEST_GAMES) / ".." / "golden" / "drawing_step1.png";
-  if (std::getenv("KORVANE_UPDATE_GOLDEN")) fs::copy_file(s / "shot.png", golden, fs::copy_options::overwrite_existing);
-  // llvmpipe draws the same picture every time: the match is exact.
-  EXPECT_EQ(shot, LoadImage(golden)) << "compare " << (s / "shot.png") << " with " << golden;
+  ExpectGolden(s / "shot.png", "drawing_step1.png");
 
   // What the game saved is what the window shows.
   EXPECT_EQ(LoadImage(s / "screen.bmp"), shot);
@@ -63,9 +55,7 @@ TEST(Drawing, TheRoomDrawsLayersTilesAndInstancesThroughTwoViews) {
   const CBitmap32 shot = LoadImage(s / "shot.png");
   ASSERT_EQ(shot.Width(), 144);  // the region holds both ports
   ASSERT_EQ(shot.Height(), 64);
-  const fs::path golden = fs::path(KORVANE_TEST_GAMES) / ".." / "golden" / "room_scene_step1.png";
-  if (std::getenv("KORVANE_UPDATE_GOLDEN")) fs::copy_file(s / "shot.png", golden, fs::copy_options::overwrite_existing);
-  EXPECT_EQ(shot, LoadImage(golden)) << "compare " << (s / "shot.png") << " with " << golden;
+  ExpectGolden(s / "shot.png", "room_scene_step1.png");
   // A few pixels that say what lies where: the brown tile, the white body
   // of the plain arrow, the tip of the rotated arrow zoomed in the second
   // view.
@@ -106,9 +96,7 @@ TEST(Drawing, ShapesPrimitivesAndBlendModes) {
   EXPECT_EQ(r.err, "");
   const CBitmap32 shot = LoadImage(s / "shot.png");
   ASSERT_EQ(shot.Width(), 200);
-  const fs::path golden = fs::path(KORVANE_TEST_GAMES) / ".." / "golden" / "shapes_step1.png";
-  if (std::getenv("KORVANE_UPDATE_GOLDEN")) fs::copy_file(s / "shot.png", golden, fs::copy_options::overwrite_existing);
-  EXPECT_EQ(shot, LoadImage(golden)) << "compare " << (s / "shot.png") << " with " << golden;
+  ExpectGolden(s / "shot.png", "shapes_step1.png");
   // The filled rectangle covers its corners' pixels up to, not including,
   // the far corner; the outline passes through them.
   EXPECT_EQ(shot.At(130, 4) & 0xFFFFFF, 0x00FF00u);
@@ -129,7 +117,5 @@ TEST(Drawing, TextIsAlignedWrappedTurnedAndColoured) {
   const CBitmap32 shot = LoadImage(s / "shot.png");
   ASSERT_EQ(shot.Width(), 320);
   ASSERT_EQ(shot.Height(), 300);
-  const fs::path golden = fs::path(KORVANE_TEST_GAMES) / ".." / "golden" / "text_step1.png";
-  if (std::getenv("KORVANE_UPDATE_GOLDEN")) fs::copy_file(s / "shot.png", golden, fs::copy_options::overwrite_existing);
-  EXPECT_EQ(shot, LoadImage(golden)) << "compare " << (s / "shot.png") << " with " << golden;
+  ExpectGolden(s / "shot.png", "text_step1.png");
 }

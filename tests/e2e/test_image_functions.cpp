@@ -13,11 +13,6 @@ using namespace e2e;
 
 namespace {
 
-CBitmap32 LoadImage(const fs::path& file) {
-  std::optional<Picture> p = LoadPicture(file.string());
-  return p ? p->image : CBitmap32();
-}
-
 // Builds the test game `name` into the scratch folder, beside a copy of
 // the game's picture files, which the game may load while it runs.
 void BuildGame(const Scratch& s, const std::string& name) {
@@ -49,10 +44,7 @@ TEST(ImageFunctions, SpritesFromAFileASurfaceAndTheScreenAreDrawn) {
   const CBitmap32 shot = LoadImage(s / "shot.png");
   ASSERT_EQ(shot.Width(), 64);
   ASSERT_EQ(shot.Height(), 48);
-  const fs::path golden = fs::path(KORVANE_TEST_GAMES) / ".." / "golden" / "image_functions_step2.png";
-  if (std::getenv("KORVANE_UPDATE_GOLDEN")) fs::copy_file(s / "shot.png", golden, fs::copy_options::overwrite_existing);
-  // llvmpipe draws the same picture every time: the match is exact.
-  EXPECT_EQ(shot, LoadImage(golden)) << "compare " << (s / "shot.png") << " with " << golden;
+  ExpectGolden(s / "shot.png", "image_functions_step2.png");
   // The red ball of the file's first frame, its magenta corners keyed out
   // so that the gradient shows; the surface's blue bar, opaque, and its
   // transparent corner showing the gradient too.
