@@ -32,6 +32,11 @@ public:
     return ErrorChoice::Ignore;
   }
 
+  std::optional<std::string> AskText(std::string_view text) override {
+    Write(text);
+    return answers_.Next();
+  }
+
   std::unique_ptr<ISplashWindow> OpenSplashWindow(const SplashStyle&) override { return nullptr; }
 
   // Input comes from the replay and from keys the game posts.

@@ -115,6 +115,11 @@ public:
     }
   }
 
+  std::optional<std::string> AskText(std::string_view text) override {
+    ShowMessage(text);
+    return std::nullopt;
+  }
+
   ErrorChoice ShowErrorDialog(std::string_view text, bool abortOnly) override {
     std::string utf8 = AnsiToTerminal(text);
     const SDL_MessageBoxButtonData both[] = {

@@ -91,6 +91,11 @@ public:
   // answer is the next of the given answers ("abort" or "ignore"), Ignore
   // when none is left.
   virtual ErrorChoice ShowErrorDialog(std::string_view text, bool abortOnly) = 0;
+  // A modal question answered with a line of text. Headless, the text goes
+  // to standard error and the answer is the next of the given answers, or
+  // nothing when none is left. The windowed back-end has no text entry of
+  // its own yet: it shows the text and answers nothing.
+  virtual std::optional<std::string> AskText(std::string_view text) = 0;
 };
 
 // The desktop of this run, for the parts of the runner that show dialogs

@@ -25,6 +25,7 @@
 #include "run/Event_Main.h"
 #include "run/Input_State.h"
 #include "run/Instance_Main.h"
+#include "run/Function_Score.h"
 #include "run/Run_Main.h"
 #include "sound/Function_Sound.h"
 
@@ -60,4 +61,5 @@ void RegisterBuiltins() {
   RegisterTimeLineFunctions();
   RegisterObjectFunctions();
   RegisterRoomFunctions();
+  RegisterScoreFunctions();
 }

@@ -95,8 +95,9 @@ inline std::string CreateEventError(std::string_view message) {
   return "ERROR in\r\naction number 1\r\nof Create Event\r\nfor object <undefined>:\r\n\r\n" + std::string(message);
 }
 
-// A desktop that records what it is asked to show and answers the error
-// dialogs from a list (Ignore when it runs out).
+// A desktop that records what it is asked to show, answers the error
+// dialogs from a list (Ignore when it runs out) and the text questions
+// from another (nothing when it runs out).
 class RecordingUI final : public platform::IPlatformUI {
 public:
   struct Dialog {
@@ -106,6 +107,8 @@ public:
   std::vector<Dialog> dialogs;
   std::vector<std::string> messages;
   std::vector<platform::ErrorChoice> answers;
+  std::vector<std::string> questions;
+  std::vector<std::string> textAnswers;
 
   bool IsHeadless() const override { return true; }
   void DesktopSize(int& width, int& height) const override {
@@ -117,6 +120,13 @@ public:
     return nullptr;
   }
   void ProcessMessages() override {}
+  std::optional<std::string> AskText(std::string_view text) override {
+    questions.emplace_back(text);
+    if (textAnswers.empty()) return std::nullopt;
+    std::string answer = textAnswers.front();
+    textAnswers.erase(textAnswers.begin());
+    return answer;
+  }
   platform::ErrorChoice ShowErrorDialog(std::string_view text, bool abortOnly) override {
     dialogs.push_back(Dialog{std::string(text), abortOnly});
     if (answers.empty()) return platform::ErrorChoice::Ignore;
