@@ -62,4 +62,31 @@ TEST(Highscores, AScoreEnteredInTheWindowIsThereInTheNextRun) {
   EXPECT_EQ(second.err, "");
 }
 
+TEST(Highscores, DrawHighscoreSpreadsTheTenPlacesOverTheBox) {
+  // Names at the left edge, scores ending at the right edge, one row every
+  // tenth of the height; the box is outlined to show its edges.
+  Scratch s;
+  WriteText(s / "table" / "game.json", R"({
+  "game_id": 322,
+  "objects": [
+    {"name": "obj_table", "events": [
+      {"type": "create", "actions": [{"code": "highscore_clear(); highscore_add('Ada', 500); highscore_add('Bob', 75); highscore_add('Cy', 1200);"}]},
+      {"type": "draw", "actions": [{"code": "draw_set_color(c_black); draw_rectangle(10, 10, 150, 170, true); draw_set_color(c_navy); draw_highscore(10, 10, 150, 170);"}]}
+    ]}
+  ],
+  "rooms": [
+    {"name": "rm_table", "width": 160, "height": 180, "background_color": 16777215,
+     "instances": [{"x": 0, "y": 0, "object": "obj_table"}]}
+  ],
+  "room_order": ["rm_table"]
+})");
+  RunResult b = RunProgram(PackPath(), {"table", "-o", "game.kvg"}, s.Path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  RunResult r = s.RunGame(s / "game.kvg", {"--steps", "2", "--fast", "--screenshot", "1:shot.png"},
+                          {{"XDG_DATA_HOME", (s / "data").string()}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  ExpectGolden(s / "shot.png", "highscore_table.png");
+}
+
 }  // namespace
