@@ -26,6 +26,7 @@
 #include "run/Input_State.h"
 #include "run/Instance_Main.h"
 #include "run/Run_Main.h"
+#include "runner/Function_Help.h"
 #include "sound/Function_Sound.h"
 
 void RegisterBuiltins() {
@@ -60,4 +61,5 @@ void RegisterBuiltins() {
   RegisterTimeLineFunctions();
   RegisterObjectFunctions();
   RegisterRoomFunctions();
+  RegisterHelpFunctions();
 }
