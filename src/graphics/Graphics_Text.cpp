@@ -283,6 +283,11 @@ RTextLayout LayoutText(const CFont& font, std::string_view text, const RTextFram
 
 void DrawText(std::string_view text, RTextFrame frame) { DrawLaidOut(text, frame, nullptr); }
 
+void DrawTextInFont(const CFont& font, std::string_view text, double x, double y) {
+  const RTextFrame frame{.x = x, .y = y};
+  Issue(font, LayoutText(font, text, frame), frame, nullptr);
+}
+
 void DrawTextColor(std::string_view text, RTextFrame frame, const RTextColors& colors) {
   DrawLaidOut(text, frame, &colors);
 }

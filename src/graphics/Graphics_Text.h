@@ -118,5 +118,8 @@ struct RTextColors {
 // Draws in the current font, in the drawing colour and alpha, aligned as
 // the drawing state says (the frame's own alignment is not used).
 void DrawText(std::string_view text, RTextFrame frame);
+// Draws one line at (x, y) in `font`, which need not be in the font table,
+// in the drawing colour and alpha, with no alignment.
+void DrawTextInFont(const CFont& font, std::string_view text, double x, double y);
 // The same with a colour per corner of each character.
 void DrawTextColor(std::string_view text, RTextFrame frame, const RTextColors& colors);

@@ -39,6 +39,12 @@ public:
 
   std::unique_ptr<ISplashWindow> OpenSplashWindow(const SplashStyle&) override { return nullptr; }
 
+  // Nobody can read the window: its text is all there is to observe, and
+  // an empty page leaves no line behind.
+  void ShowInfoWindow(const InfoWindowStyle&, std::string_view plainText) override {
+    if (!plainText.empty()) Write(plainText);
+  }
+
   // Input comes from the replay and from keys the game posts.
   void ProcessMessages() override { PumpInput(); }
 

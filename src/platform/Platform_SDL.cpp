@@ -120,6 +120,16 @@ public:
     return std::nullopt;
   }
 
+  // For now the page shows as a message box with the window's caption: its
+  // text without the formatting, closed with its button or Escape, and
+  // modal whatever the style asks.
+  void ShowInfoWindow(const InfoWindowStyle& style, std::string_view plainText) override {
+    const std::string caption = AnsiToUtf8(style.caption);
+    const std::string utf8 = AnsiToTerminal(plainText);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), utf8.c_str(), nullptr) != 0)
+      std::fprintf(stderr, "%s\n", utf8.c_str());
+  }
+
   ErrorChoice ShowErrorDialog(std::string_view text, bool abortOnly) override {
     std::string utf8 = AnsiToTerminal(text);
     const SDL_MessageBoxButtonData both[] = {

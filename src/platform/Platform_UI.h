@@ -70,6 +70,20 @@ private:
 
 enum class ErrorChoice { Abort, Ignore };
 
+// The border of the game information window.
+enum class InfoBorder { None, Single, Sizeable };
+
+// Where and how the game information window shows, in screen pixels.
+struct InfoWindowStyle {
+  std::string caption;
+  int left = 0, top = 0, width = 0, height = 0;
+  InfoBorder border = InfoBorder::Sizeable;
+  bool stayOnTop = false;
+  // The call returns only once the player has closed the window.
+  bool modal = true;
+  uint32_t background = 0;  // Windows colour 0x00BBGGRR of the page
+};
+
 class IPlatformUI {
 public:
   virtual ~IPlatformUI() = default;
@@ -96,6 +110,12 @@ public:
   // nothing when none is left. The windowed back-end has no text entry of
   // its own yet: it shows the text and answers nothing.
   virtual std::optional<std::string> AskText(std::string_view text) = 0;
+
+  // The game information window showing `plainText` (the page's text
+  // without its formatting). A modal window returns once closed; Escape
+  // closes it. Headless, the text (when there is any) goes to standard
+  // error and the window closes at once, modal or not.
+  virtual void ShowInfoWindow(const InfoWindowStyle& style, std::string_view plainText) = 0;
 };
 
 // The desktop of this run, for the parts of the runner that show dialogs

@@ -26,8 +26,8 @@
 #include "run/Instance_Main.h"
 #include "run/Run_Global.h"
 #include "run/Run_Step.h"
+#include "runner/Help_Main.h"
 #include "runner/Runner_Global.h"
-#include "runner/Runner_Hooks.h"
 #include "runner/Support_Number.h"
 #include "sound/Sound_System.h"
 
@@ -116,7 +116,7 @@ void SpecialKeys() {
   if (key == 112 && g_Settings.f1ShowsInfo) {
     // What was typed while the window was up is not the game's.
     g_Input.keyboardLastKey = 0;
-    hooks::ShowGameInformation();
+    ShowGameInformation();
     ClearInputState();
   } else if (key == 27 && g_Settings.escEndsGame) {
     g_Input.keyboardLastKey = 0;

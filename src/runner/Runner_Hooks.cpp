@@ -4,6 +4,4 @@ namespace hooks {
 
 void ShowDebugWindow() {}
 
-void ShowGameInformation() {}
-
 }  // namespace hooks

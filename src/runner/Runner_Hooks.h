@@ -16,7 +16,4 @@ void InstallInputHandlers();
 // The debug window of games built in debug mode.
 void ShowDebugWindow();
 
-// The game information window that F1 opens; modal until closed.
-void ShowGameInformation();
-
 }  // namespace hooks

@@ -27,6 +27,7 @@
 #include "run/Instance_Main.h"
 #include "run/Function_Score.h"
 #include "run/Run_Main.h"
+#include "runner/Function_Help.h"
 #include "sound/Function_Sound.h"
 
 void RegisterBuiltins() {
@@ -62,4 +63,5 @@ void RegisterBuiltins() {
   RegisterObjectFunctions();
   RegisterRoomFunctions();
   RegisterScoreFunctions();
+  RegisterHelpFunctions();
 }

@@ -109,6 +109,7 @@ public:
   std::vector<platform::ErrorChoice> answers;
   std::vector<std::string> questions;
   std::vector<std::string> textAnswers;
+  std::vector<std::string> infoPages;  // the plain text of each game information shown
 
   bool IsHeadless() const override { return true; }
   void DesktopSize(int& width, int& height) const override {
@@ -116,6 +117,9 @@ public:
     height = 768;
   }
   void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+  void ShowInfoWindow(const platform::InfoWindowStyle&, std::string_view plainText) override {
+    infoPages.emplace_back(plainText);
+  }
   std::unique_ptr<platform::ISplashWindow> OpenSplashWindow(const platform::SplashStyle&) override {
     return nullptr;
   }

@@ -1,0 +1,4 @@
+// The game information functions of the language.
+#pragma once
+
+void RegisterHelpFunctions();
