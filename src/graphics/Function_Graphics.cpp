@@ -199,13 +199,9 @@ void F_SurfaceResetTarget(CInstance*, CInstance*, int32_t, RValue& result, RValu
   result = RValue(SurfaceResetTarget() ? 1.0 : 0.0);
 }
 
-int32_t ColorOf(uint32_t argb) {
-  return static_cast<int32_t>(((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16));
-}
-
 void F_SurfaceGetPixel(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
   CBitmap32 b = SurfaceToImage(Int(args[0]), Int(args[1]), Int(args[2]), 1, 1);
-  result = RValue(b.Exists() ? static_cast<double>(ColorOf(b.At(0, 0))) : 0.0);
+  result = RValue(b.Exists() ? static_cast<double>(LanguageColor(b.At(0, 0))) : 0.0);
 }
 
 void SaveSurface(RValue* args, int32_t x, int32_t y, int32_t w, int32_t h) {

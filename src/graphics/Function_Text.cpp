@@ -2,6 +2,7 @@
 
 #include "code/Code_Function.h"
 #include "code/Function_Args.h"
+#include "functions/Function_String.h"
 #include "graphics/Graphics_Text.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 using Args = RValue*;
 
 // What the draw functions show: a string as it is, a real as its text.
-std::string Shown(const RValue& v) { return v.IsString() ? args::Text(v) : TextOfReal(v.real); }
+std::string Shown(const RValue& v) { return v.IsString() ? args::Text(v) : RealToText(v.real); }
 
 // The frame of a text drawn at (a[0], a[1]); `ext` points at the separation
 // and width, `scales` at xscale, yscale and angle (either may be absent).

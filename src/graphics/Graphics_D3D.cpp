@@ -325,8 +325,7 @@ CBitmap32 Capture(int32_t x, int32_t y, int32_t width, int32_t height) {
 int32_t GetPixel(int32_t x, int32_t y) {
   CBitmap32 b = Capture(x, y, 1, 1);
   if (!b.Exists()) return 0;
-  const uint32_t p = b.At(0, 0);
-  return static_cast<int32_t>(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16));
+  return LanguageColor(b.At(0, 0));
 }
 
 namespace {

@@ -41,10 +41,7 @@ void DrawSetAlpha(double alpha) {
   g_DrawState.color = (g_DrawState.color & 0xFFFFFFu) | (VertexColor(0, g_DrawState.alpha) & 0xFF000000u);
 }
 
-int32_t DrawGetColor() {
-  const uint32_t c = g_DrawState.color;
-  return static_cast<int32_t>(((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16));
-}
+int32_t DrawGetColor() { return LanguageColor(g_DrawState.color); }
 
 // --- Colour arithmetic -------------------------------------------------
 

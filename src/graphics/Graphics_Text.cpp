@@ -162,11 +162,6 @@ void DrawLaidOut(std::string_view text, RTextFrame frame, const RTextColors* col
 
 // -- preparation ------------------------------------------------------------
 
-std::string TextOfReal(double value) {
-  if (std::trunc(value) == value && std::fabs(value) < 9223372036854775808.0)
-    return std::to_string(static_cast<int64_t>(value));
-  return FormatFixed(value, 2, 10);
-}
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
   std::vector<std::string> lines;

@@ -17,9 +17,7 @@ class CFont;
 
 // -- preparation ------------------------------------------------------------
 
-// The text the drawing functions show for a real: its digits when it is
-// integral, otherwise fixed notation with two decimals.
-std::string TextOfReal(double value);
+// The drawing functions show a real as string() writes it (RealToText).
 
 // The lines of a text before wrapping: "#" breaks the line and "\#" stands
 // for "#"; every carriage return and every line feed ends a line (so CR LF

@@ -44,6 +44,11 @@ void SetTexturePriority(int32_t id, double priority);
 
 // The vertex colour of a language colour (red in the low byte) and an alpha.
 uint32_t VertexColor(int32_t color, double alpha);
+// The other way: the language colour of a vertex colour or texel, its alpha
+// dropped.
+inline int32_t LanguageColor(uint32_t argb) {
+  return static_cast<int32_t>(((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16));
+}
 
 // The quad forms; all draw nothing for a texture that does not exist.
 void DrawTexture(int32_t id, double x, double y);

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Texture.h"
 #include "platform/Platform_UI.h"
 #include "run/Input_State.h"
 #include "runner/Runner_Global.h"
@@ -302,8 +303,7 @@ void PaintWindow() {
   if (!d || !g_Attached) return;
   const platform::GfxRect client = d->ClientRect();
   const platform::GfxRect r = DrawingRectangle();
-  const auto c = static_cast<uint32_t>(g_Window.color);
-  const uint32_t rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  const uint32_t rgb = VertexColor(g_Window.color, 0);
   const int64_t right = int64_t{r.x} + r.w, bottom = int64_t{r.y} + r.h;
   d->FillWindow({0, 0, r.x, client.h}, rgb);
   d->FillWindow({Clamp32(right), 0, Clamp32(client.w - right), client.h}, rgb);

@@ -16,6 +16,7 @@
 #include "gfx_util.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
+#include "functions/Function_String.h"
 #include "graphics/Graphics_Text.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Window.h"
@@ -90,7 +91,7 @@ TEST(TextPreparation, RealsAreShownAsIntegersOrWithTwoDecimals) {
       {1e15, "1000000000000000"},
       {123456789.123, "123456789.10"},  // at most ten significant digits
   };
-  for (const Case& c : cases) EXPECT_EQ(TextOfReal(c.value), c.text) << c.value;
+  for (const Case& c : cases) EXPECT_EQ(RealToText(c.value), c.text) << c.value;
 }
 
 TEST(TextPreparation, LinesBreakAtHashesCarriageReturnsAndLineFeeds) {
