@@ -13,7 +13,6 @@ using args::Int;
 using args::Real;
 using args::Return;
 
-
 // --- Colour and state ---------------------------------------------------
 
 KV_BUILTIN(F_SetColor) { DrawSetColor(Int(a[0])); }
@@ -101,7 +100,6 @@ KV_BUILTIN(F_VertexTextureColor) {
   PrimitiveVertex(Real(a[0]), Real(a[1]), VertexColor(Int(a[4]), Real(a[5])), Real(a[2]), Real(a[3]));
 }
 KV_BUILTIN(F_PrimitiveEnd) { PrimitiveEnd(); }
-
 
 }  // namespace
 

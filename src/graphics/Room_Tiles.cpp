@@ -13,7 +13,6 @@
 
 namespace {
 
-
 std::vector<CTile>* Tiles() { return g_CurrentRoom ? &g_CurrentRoom->tiles : nullptr; }
 
 // The tile with this id, looked for first where the last one was found;

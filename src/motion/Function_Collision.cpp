@@ -14,7 +14,6 @@
 
 namespace {
 
-
 void SetId(RValue& result, const CInstance* instance) {
   result.real = instance ? instance->id : static_cast<double>(object_arg::kNoone);
 }

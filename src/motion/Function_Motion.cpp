@@ -15,7 +15,6 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
-
 void F_MotionSet(CInstance* self, CInstance*, int32_t, RValue&, RValue* args) {
   if (!self) return;
   self->SetDirection(args::Real(args[0]));

@@ -23,12 +23,9 @@ using args::FlagAbove;
 using args::Int;
 using args::Return;
 
-
 CBackground* Find(const RValue& v) { return g_Backgrounds.Get(args::Int64(v)); }
 
 // --- Queries ------------------------------------------------------------
-
-
 
 KV_BUILTIN(F_SetAlphaFromBackground) {
   CBackground* b = Find(a[0]);
@@ -102,7 +99,6 @@ KV_BUILTIN(F_Assign) {
   if (!BackgroundAssign(args::Int64(a[0]), args::Int64(a[1])))
     ShowRuntimeError("Error assigning a background.", false);
 }
-
 
 }  // namespace
 

@@ -20,7 +20,6 @@ using args::Flag;
 using args::Int;
 using args::Return;
 
-
 const CFont* Find(const RValue& v) { return g_Fonts.Get(args::Int64(v)); }
 
 // --- Queries ------------------------------------------------------------
@@ -29,7 +28,6 @@ KV_BUILTIN(F_GetFontName) {
   const CFont* f = Find(a[0]);
   args::ReturnText(result, f ? f->fontName : std::string());
 }
-
 
 // --- New fonts ----------------------------------------------------------
 
@@ -70,7 +68,6 @@ KV_BUILTIN(F_Delete) {
   if (!done) ShowRuntimeError("Trying to delete non-existing font.", false);
   args::ReturnFlag(result, done);
 }
-
 
 }  // namespace
 

@@ -23,11 +23,9 @@ using args::FlagAbove;
 using args::Int;
 using args::Return;
 
-
 CSprite* Find(const RValue& v) { return g_Sprites.Get(args::Int64(v)); }
 
 // --- Queries ------------------------------------------------------------
-
 
 KV_BUILTIN(F_GetNumber) {
   const CSprite* s = Find(a[0]);
@@ -140,7 +138,6 @@ KV_BUILTIN(F_Merge) {
   const CSprite* other = args::Resource(g_Sprites, a[1], "Trying to merge from non-existing sprite.");
   if (other && !s->Merge(*other)) ReportSpriteFull(*s, other->FrameCount());
 }
-
 
 }  // namespace
 

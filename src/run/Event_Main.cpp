@@ -308,7 +308,6 @@ void AdvanceTimeLines() {
 
 namespace {
 
-
 void F_EventPerform(CInstance* self, CInstance* other, int32_t, RValue&, RValue* args) {
   if (self) PerformEvent(self, other, self->object_index, args::Int(args[0]), args::Int(args[1]));
 }

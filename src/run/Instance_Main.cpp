@@ -60,7 +60,6 @@ CInstance* CopyInstance(CInstance* instance, bool performEvent) {
 
 namespace {
 
-
 void F_InstanceCreate(CInstance*, CInstance*, int32_t, RValue& result, RValue* args) {
   CInstance* created = CreateInstance(args::Int(args[2]), args[0].real, args[1].real);
   SetReal(result, created ? created->id : static_cast<double>(kNoInstance));
