@@ -52,7 +52,7 @@ void LayOutPlain(const CFont& font, const RTextFrame& f, int64_t sep, RTextLayou
   if (f.valign == kAlignMiddle) y -= static_cast<double>(block / 2);
   else if (f.valign == kAlignBottom) y -= static_cast<double>(block);
   for (const std::string& line : out.lines) {
-    const int64_t width = LineWidth(font, line);
+    const int64_t width = font.StringWidth(line);
     double start = f.x;
     if (f.halign == kAlignCenter) start -= static_cast<double>(width / 2);
     else if (f.halign == kAlignRight) start -= static_cast<double>(width);
@@ -87,7 +87,7 @@ void LayOutTransformed(const CFont& font, const RTextFrame& f, int64_t sep, RTex
     lineY -= Rounded(lines * stepY);
   }
   for (const std::string& line : out.lines) {
-    const int64_t width = LineWidth(font, line);
+    const int64_t width = font.StringWidth(line);
     double offset = 0;
     if (f.halign == kAlignCenter) offset = -Rounded(f.xscale * static_cast<double>(width) / 2);
     else if (f.halign == kAlignRight) offset = -Rounded(f.xscale * static_cast<double>(width));
@@ -182,22 +182,16 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
   return lines;
 }
 
-int64_t LineWidth(const CFont& font, std::string_view line) {
-  int64_t width = 0;
-  for (char ch : line) width += font.Advance(Code(ch));
-  return width;
-}
-
 std::vector<std::string> WrapTextLine(const CFont& font, std::string_view line, int64_t width) {
   if (width < 0 || line.empty()) return {std::string(line)};
   std::vector<std::string> out;
   size_t pos = 0;
   while (pos < line.size()) {
     size_t end = WordEnd(line, pos);
-    int64_t taken = LineWidth(font, line.substr(pos, end - pos));
+    int64_t taken = font.StringWidth(line.substr(pos, end - pos));
     while (end < line.size() && taken < width) {
       const size_t next = WordEnd(line, end);
-      const int64_t word = LineWidth(font, line.substr(end, next - end));
+      const int64_t word = font.StringWidth(line.substr(end, next - end));
       if (taken + word > width) break;
       taken += word;
       end = next;
@@ -253,7 +247,7 @@ int64_t LineSeparation(const CFont& font, int64_t sep) {
 int64_t StringWidth(std::string_view text, int64_t width) {
   const CFont& font = TextFont();
   int64_t widest = 1;
-  for (const std::string& line : TextLines(font, text, width)) widest = std::max(widest, LineWidth(font, line));
+  for (const std::string& line : TextLines(font, text, width)) widest = std::max(widest, font.StringWidth(line));
   return widest;
 }
 

@@ -34,9 +34,6 @@ std::vector<std::string> WrapTextLine(const CFont& font, std::string_view line, 
 // Both steps: the lines a text is drawn in.
 std::vector<std::string> TextLines(const CFont& font, std::string_view text, int64_t width);
 
-// The width of a line: the sum of the advances of its characters.
-int64_t LineWidth(const CFont& font, std::string_view line);
-
 // -- fonts and alignment ----------------------------------------------------
 
 enum : int32_t { kAlignLeft = 0, kAlignCenter = 1, kAlignRight = 2 };

@@ -35,8 +35,8 @@ int32_t CFont::Advance(int32_t c) const {
   return IsCode(first) ? glyphs[static_cast<size_t>(first)].advance : 0;
 }
 
-int32_t CFont::StringWidth(std::string_view text) const {
-  int32_t width = 0;
+int64_t CFont::StringWidth(std::string_view text) const {
+  int64_t width = 0;
   for (char ch : text) width += Advance(static_cast<uint8_t>(ch));
   return width;
 }

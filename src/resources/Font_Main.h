@@ -26,8 +26,9 @@ public:
   // font's range moves it as far as the space when the space is covered,
   // else as far as the first character.
   int32_t Advance(int32_t c) const;
-  // The sum of the advances of the characters (bytes) of the text.
-  int32_t StringWidth(std::string_view text) const;
+  // The sum of the advances of the characters (bytes) of the text, in 64
+  // bits: long texts in wide fonts outgrow 32.
+  int64_t StringWidth(std::string_view text) const;
   // The cell height of the first character.
   int32_t LineHeight() const;
 
