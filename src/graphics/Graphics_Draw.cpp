@@ -21,17 +21,11 @@ void FillCircleTables(RDrawState& s) {
   }
 }
 
-const bool g_TablesReady = [] {
-  FillCircleTables(g_DrawState);
-  return true;
-}();
-
 }  // namespace
 
-void ResetDrawState() {
-  g_DrawState = RDrawState();
-  FillCircleTables(g_DrawState);
-}
+RDrawState::RDrawState() { FillCircleTables(*this); }
+
+void ResetDrawState() { g_DrawState = RDrawState(); }
 
 void DrawSetColor(int32_t color) { g_DrawState.color = VertexColor(color, g_DrawState.alpha); }
 
@@ -51,7 +45,7 @@ namespace {
 // 64-bit mantissa the classic arithmetic had, so 128/255 gives 127.
 int32_t Times255(double x) { return static_cast<int32_t>(std::trunc(static_cast<long double>(x) * 255.0L)); }
 
-int32_t Byte(double v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(RoundToInt(v))) & 0xFF); }
+int32_t Byte(double v) { return static_cast<int32_t>(RoundToInt(v) & 0xFF); }
 
 }  // namespace
 
@@ -111,7 +105,7 @@ int32_t MergeColor(int32_t c1, int32_t c2, double amount) {
   int32_t out = 0;
   for (int shift = 0; shift < 24; shift += 8) {
     const double x = (1 - amount) * ((a >> shift) & 0xFF) + amount * ((b >> shift) & 0xFF);
-    out |= static_cast<int32_t>((static_cast<uint32_t>(static_cast<int32_t>(RoundToInt(x))) & 0xFF) << shift);
+    out |= static_cast<int32_t>((RoundToInt(x) & 0xFF) << shift);
   }
   return out;
 }

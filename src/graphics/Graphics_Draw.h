@@ -15,8 +15,10 @@
 
 #include "platform/Platform_Graphics.h"
 
-// The drawing state; it lives for the whole run.
+// The drawing state; it lives for the whole run. A fresh state has the
+// circle tables of its precision.
 struct RDrawState {
+  RDrawState();
   uint32_t color = 0xFF000000u;  // ARGB: the drawing colour with the drawing alpha on top
   double alpha = 1.0;            // always within 0 ... 1
   int32_t precision = 24;        // segments of circles, a multiple of 4 from 4 to 64
@@ -35,7 +37,7 @@ struct RDrawState {
 };
 extern RDrawState g_DrawState;
 
-// Back to the state of a fresh run (tables for precision 24).
+// Back to the state of a fresh run.
 void ResetDrawState();
 
 // Colours. A language colour has red in the low byte; a vertex colour is
