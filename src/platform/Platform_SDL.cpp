@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_shape.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
       cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
       if (cursor_) SDL_SetCursor(cursor_);
     }
+    if (style.hideCursor) {
+      cursorWasShown_ = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+      SDL_ShowCursor(SDL_DISABLE);
+    }
   }
 
   ~CSDLSplashWindow() override {
@@ -36,6 +41,7 @@ public:
       SDL_SetCursor(SDL_GetDefaultCursor());
       SDL_FreeCursor(cursor_);
     }
+    if (style_.hideCursor && cursorWasShown_) SDL_ShowCursor(SDL_ENABLE);
   }
 
   void Present(const ImageView& picture) override {
@@ -45,6 +51,7 @@ public:
     Repaint();
     if (!shown_) {
       SDL_ShowWindow(window_);
+      if (style_.topmost) SDL_RaiseWindow(window_);
       if (style_.opacity < 255) SDL_SetWindowOpacity(window_, static_cast<float>(style_.opacity) / 255.0f);
       shown_ = true;
       Repaint();  // some window managers drop the content drawn before mapping
@@ -54,6 +61,21 @@ public:
   void Hide() override {
     SDL_HideWindow(window_);
     shown_ = false;
+  }
+
+  bool WaitEvent(WindowEvent& out, int milliseconds) override {
+    const Uint32 deadline = SDL_GetTicks() + static_cast<Uint32>(std::max(0, milliseconds));
+    for (;;) {
+      if (!pending_.empty()) {
+        out = pending_.front();
+        pending_.erase(pending_.begin());
+        return true;
+      }
+      const int left = static_cast<int>(deadline - SDL_GetTicks());
+      SDL_Event e;
+      if (!(left > 0 ? SDL_WaitEventTimeout(&e, left) : SDL_PollEvent(&e))) return false;
+      Translate(e);
+    }
   }
 
   void Repaint() {
@@ -79,12 +101,81 @@ public:
   }
 
 private:
+  // Turns an event of this window into what the engine sees; events of
+  // other windows are dropped, except that any window may need a repaint.
+  void Translate(const SDL_Event& e) {
+    const Uint32 id = SDL_GetWindowID(window_);
+    WindowEvent w;
+    switch (e.type) {
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          for (CSDLSplashWindow* s : g_splashes) s->Repaint();
+        } else if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == id) {
+          w.kind = WindowEvent::Kind::CloseRequest;
+          pending_.push_back(w);
+        }
+        return;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (e.key.windowID != id) return;
+        const int vk = VirtualKeyFromSDL(e.key.keysym.scancode, e.key.keysym.sym, (e.key.keysym.mod & KMOD_NUM) != 0);
+        if (vk == 0) return;
+        w.kind = e.type == SDL_KEYDOWN ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp;
+        w.key = vk;
+        w.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        pending_.push_back(w);
+        // Keys that type a control character, which text input leaves out.
+        if (e.type == SDL_KEYDOWN && (vk == 8 || vk == 9 || vk == 13 || vk == 27)) {
+          WindowEvent c;
+          c.kind = WindowEvent::Kind::Char;
+          c.ch = static_cast<uint8_t>(vk);
+          pending_.push_back(c);
+        }
+        return;
+      }
+      case SDL_TEXTINPUT:
+        if (e.text.windowID != id) return;
+        for (char ch : TextToAnsi(e.text.text)) {
+          WindowEvent c;
+          c.kind = WindowEvent::Kind::Char;
+          c.ch = static_cast<uint8_t>(ch);
+          pending_.push_back(c);
+        }
+        return;
+      case SDL_MOUSEMOTION:
+        if (e.motion.windowID != id) return;
+        w.kind = WindowEvent::Kind::MouseMove;
+        w.x = e.motion.x;
+        w.y = e.motion.y;
+        pending_.push_back(w);
+        return;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.windowID != id) return;
+        const int button = e.button.button == SDL_BUTTON_LEFT    ? 1
+                           : e.button.button == SDL_BUTTON_RIGHT ? 2
+                           : e.button.button == SDL_BUTTON_MIDDLE ? 3
+                                                                  : 0;
+        if (button == 0) return;
+        w.kind = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::MouseDown : WindowEvent::Kind::MouseUp;
+        w.x = e.button.x;
+        w.y = e.button.y;
+        w.button = button;
+        pending_.push_back(w);
+        return;
+      }
+      default: return;
+    }
+  }
+
   SDL_Window* window_;
+  std::vector<WindowEvent> pending_;
   SplashStyle style_;
   bool shaped_;
   bool shapeSet_ = false;
   bool shown_ = false;
   SDL_Cursor* cursor_ = nullptr;
+  bool cursorWasShown_ = true;
   std::vector<uint32_t> last_;
   int lastWidth_ = 0;
   int lastHeight_ = 0;
@@ -154,7 +245,9 @@ public:
   }
 
   std::unique_ptr<ISplashWindow> OpenSplashWindow(const SplashStyle& style) override {
-    const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR;
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR;
+    if (!style.captioned) flags |= SDL_WINDOW_BORDERLESS;
+    if (style.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     SDL_Window* w = nullptr;
     bool shaped = false;
     if (style.colorKeyed) {
@@ -164,6 +257,7 @@ public:
     }
     if (!w) w = SDL_CreateWindow("Korvane", style.left, style.top, style.width, style.height, flags);
     if (!w) return nullptr;
+    if (style.captioned) SDL_SetWindowTitle(w, AnsiToUtf8(style.caption).c_str());
     return std::make_unique<CSDLSplashWindow>(w, style, shaped);
   }
 

@@ -41,6 +41,26 @@ struct SplashStyle {
   int opacity = 255;
   // The hourglass cursor while the mouse is over the window.
   bool busyCursor = true;
+  // No mouse cursor at all while it is over the window.
+  bool hideCursor = false;
+  // The window stays above the other windows, and takes the keyboard when
+  // it shows (the game's own dialogs); the loading form leaves the focus
+  // where it is.
+  bool topmost = false;
+  // A dialog border with this caption instead of no border at all.
+  bool captioned = false;
+  std::string caption;
+};
+
+// What happened in a window of our own while it waits for the player.
+struct WindowEvent {
+  enum class Kind { KeyDown, KeyUp, Char, MouseMove, MouseDown, MouseUp, CloseRequest };
+  Kind kind = Kind::KeyDown;
+  int key = 0;       // KeyDown/KeyUp: the virtual-key code (27 Escape, 13 Enter ...)
+  bool alt = false;  // KeyDown: an Alt key is held
+  uint8_t ch = 0;    // Char: one typed character (Windows-1252), 8 for Backspace
+  int x = 0, y = 0;  // mouse events: pixels of the window's client area
+  int button = 0;    // MouseDown/MouseUp: 1 left, 2 right, 3 middle
 };
 
 // A border-less window showing one picture, such as the loading form.
@@ -50,6 +70,11 @@ public:
   // Shows the picture (of the window's size) and makes the window visible.
   virtual void Present(const ImageView& picture) = 0;
   virtual void Hide() = 0;
+  // Waits up to `milliseconds` for the next event of this window (0 only
+  // looks) and repaints it when the desktop uncovers it. Input meant for
+  // other windows of the runner is dropped meanwhile: the game is stopped
+  // while one of its dialogs is open. False when nothing came in time.
+  virtual bool WaitEvent(WindowEvent& out, int milliseconds) = 0;
 };
 
 // The answers a person would give to the dialogs of a headless run, in
