@@ -27,6 +27,7 @@
 #include "run/Instance_Main.h"
 #include "run/Function_Score.h"
 #include "run/Run_Main.h"
+#include "functions/Function_Interaction.h"
 #include "runner/Function_Help.h"
 #include "sound/Function_Sound.h"
 
@@ -64,4 +65,5 @@ void RegisterBuiltins() {
   RegisterRoomFunctions();
   RegisterScoreFunctions();
   RegisterHelpFunctions();
+  RegisterInteractionFunctions();
 }

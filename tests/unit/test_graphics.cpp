@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "gfx_util.h"
+#include "test_util.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Window.h"
@@ -184,16 +185,7 @@ TEST_F(GfxTest, TransitionFramesHalfWay) {
     EXPECT_EQ(CaptureWindow().At(20, 20), kRed) << kind;
   }
   SetPresentsWait(true);
-  const std::filesystem::path golden = std::filesystem::path(KORVANE_GOLDEN_DIR) / "transitions_step40.png";
-  if (std::getenv("KORVANE_UPDATE_GOLDEN")) {
-    const std::vector<uint8_t> png = EncodePNG(strip);
-    std::ofstream(golden, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                  static_cast<std::streamsize>(png.size()));
-  }
-  // Plain colours scaled or cut: the same pixels every time.
-  std::optional<Picture> expected = LoadPicture(golden.string());
-  ASSERT_TRUE(expected);
-  EXPECT_EQ(strip, expected->image);
+  test_util::ExpectGoldenImage(strip, "transitions_step40.png");
 }
 
 TEST_F(GfxTest, PlainQuadCopiesTheImageExactly) {

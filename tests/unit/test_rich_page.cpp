@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gfx_util.h"
+#include "test_util.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_RichPage.h"
@@ -126,15 +127,7 @@ TEST_F(GfxRichPage, PageMatchesItsGoldenPicture) {
   DrawClear(0xE1FFFF, 1);
   DrawRichPage(page, 10, 6);
   const CBitmap32 shot = Capture(0, 0, DrawingWidth(), DrawingHeight());
-  const std::filesystem::path golden = std::filesystem::path(KORVANE_GOLDEN_DIR) / "rich_page.png";
-  if (std::getenv("KORVANE_UPDATE_GOLDEN")) {
-    const std::vector<uint8_t> png = EncodePNG(shot);
-    std::ofstream(golden, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  }
-  std::optional<Picture> expected = LoadPicture(golden.string());
-  ASSERT_TRUE(expected);
-  EXPECT_EQ(shot, expected->image);
+  test_util::ExpectGoldenImage(shot, "rich_page.png");
 }
 
 }  // namespace

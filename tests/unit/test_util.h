@@ -15,9 +15,25 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/Graphics_Bitmap32.h"
+#include "resources/Graphics_Picture.h"
 #include "runner/Support_Stream.h"
 
 namespace test_util {
+
+// Compares the image exactly with tests/golden/`name`; with
+// KORVANE_UPDATE_GOLDEN set, the golden file is replaced by the image first.
+inline void ExpectGoldenImage(const CBitmap32& image, const std::string& name) {
+  const std::filesystem::path golden = std::filesystem::path(KORVANE_GOLDEN_DIR) / name;
+  if (std::getenv("KORVANE_UPDATE_GOLDEN")) {
+    const std::vector<uint8_t> png = EncodePNG(image);
+    std::ofstream(golden, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  std::optional<Picture> expected = LoadPicture(golden.string());
+  ASSERT_TRUE(expected) << golden;
+  EXPECT_TRUE(image == expected->image) << name << " differs from its golden picture";
+}
 
 inline std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
