@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "graphics/Graphics_Canvas.h"
 #include "platform/Platform_Store.h"
+#include "platform/Platform_System.h"
 #include "platform/Platform_UI.h"
+#include "resources/Background_Main.h"
+#include "resources/Font_Main.h"
 #include "run/Input_State.h"
 #include "runner/Runner_Global.h"
 
@@ -105,20 +109,99 @@ std::string ScoreTableText(const CScoreTable& table, std::optional<int> newPlace
   return text;
 }
 
+namespace {
+
+constexpr int32_t kTableWidth = 360, kTableHeight = 400;
+
+// Text in a box of the window, centred vertically, at the left edge or
+// ending at the right one.
+void BoxText(CBitmap32& canvas, const CFont& font, RCanvasRect box, const std::string& text, uint32_t pixel,
+             bool right) {
+  const int64_t width = font.StringWidth(text);
+  const int32_t x = right ? static_cast<int32_t>(box.x + box.w - width) : box.x;
+  CanvasText(canvas, font, x, box.y + (box.h - font.LineHeight()) / 2, text, pixel, box);
+}
+
+// Characters the player may type into a name.
+std::string Printable(std::string name) {
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  return name;
+}
+
+}  // namespace
+
+CBitmap32 PaintScoreTable(const CScoreTable& table, std::optional<int> newPlace, const std::string& typed) {
+  const CScoreSettings& set = g_ScoreSettings;
+  CBitmap32 canvas(kTableWidth, kTableHeight);
+  const RCanvasRect all{0, 0, kTableWidth, kTableHeight};
+  CanvasFill(canvas, all, CanvasColor(set.backColor));
+  if (const CBackground* back = g_Backgrounds.Get(set.background))
+    CanvasPicture(canvas, all, back->ImageAsBitmap(), false);
+  const std::unique_ptr<CFont> font = MakeRenderedFont(set.fontName, std::max(set.fontSize, 1), (set.fontStyle & 1) != 0,
+                                                       (set.fontStyle & 2) != 0, 32, 255);
+  for (int i = 0; i < kScorePlaces; ++i) {
+    const int32_t y = 48 + 32 * i;
+    const bool fresh = newPlace == i;
+    const uint32_t pixel = CanvasColor(fresh ? set.newColor : set.otherColor);
+    const std::string& name = fresh ? typed + "|" : table[static_cast<size_t>(i)].name;
+    BoxText(canvas, *font, {8, y, 34, 25}, std::to_string(i + 1) + ".", pixel, true);
+    BoxText(canvas, *font, {48, y, 210, 25}, name, pixel, false);
+    BoxText(canvas, *font, {264, y, 74, 25}, std::to_string(table[static_cast<size_t>(i)].score), pixel, true);
+  }
+  const std::unique_ptr<CFont> small = MakeRenderedFont("MS Sans Serif", 8, false, false, 32, 255);
+  CanvasText(canvas, *small, 112, 376, set.closeText, CanvasColor(set.otherColor), all);
+  return canvas;
+}
+
 void ShowScoreTable(int32_t score) {
   CScoreTable table = LoadScores();
   std::optional<int> place = InsertScore(table, "", score);
-  std::string text = g_ScoreSettings.caption + "\n" + ScoreTableText(table, place) + g_ScoreSettings.closeText;
+  platform::IPlatformUI& ui = platform::UI();
+  platform::SplashStyle style;
+  int screenWidth = 0, screenHeight = 0;
+  ui.DesktopSize(screenWidth, screenHeight);
+  style.width = kTableWidth;
+  style.height = kTableHeight;
+  style.left = (screenWidth - kTableWidth) / 2;
+  style.top = (screenHeight - kTableHeight) / 2;
+  style.busyCursor = false;
+  style.topmost = true;
+  style.captioned = g_ScoreSettings.border;
+  style.caption = g_ScoreSettings.caption;
+  std::string name;
+  if (std::unique_ptr<platform::ISplashWindow> window = ui.OpenSplashWindow(style)) {
+    CBitmap32 picture = PaintScoreTable(table, place, name);
+    window->Present({picture.Width(), picture.Height(), picture.Pixels()});
+    for (bool open = true; open && platform::InterruptSignal() == 0;) {
+      platform::WindowEvent e;
+      if (!window->WaitEvent(e, 100)) continue;
+      const std::string before = name;
+      if (e.kind == platform::WindowEvent::Kind::CloseRequest ||
+          (e.kind == platform::WindowEvent::Kind::KeyDown && (e.key == 27 || e.key == 13))) {
+        open = false;
+      } else if (place && e.kind == platform::WindowEvent::Kind::Char) {
+        if (e.ch == 8) {
+          if (!name.empty()) name.pop_back();
+        } else if (e.ch >= 32) {
+          name += static_cast<char>(e.ch);
+        }
+      }
+      if (open && name != before) {
+        picture = PaintScoreTable(table, place, name);
+        window->Present({picture.Width(), picture.Height(), picture.Pixels()});
+      }
+    }
+  } else {
+    // Without a screen the table is printed and the name is the next
+    // answer; closing without typing leaves it empty.
+    const std::string text = g_ScoreSettings.caption + "\n" + ScoreTableText(table, place) + g_ScoreSettings.closeText;
+    if (place) name = Printable(ui.AskText(text).value_or(""));
+    else ui.ShowMessage(text);
+  }
   if (place) {
-    // The player's name for the new place; closing without typing leaves
-    // it empty.
-    std::string name = platform::UI().AskText(text).value_or("");
-    for (char& c : name)
-      if (static_cast<unsigned char>(c) < 32) c = ' ';
     table[*place].name = name;
     SaveScores(table);
-  } else {
-    platform::UI().ShowMessage(text);
   }
   ClearInputState();
 }

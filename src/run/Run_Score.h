@@ -70,6 +70,12 @@ std::optional<int> InsertScore(CScoreTable& table, std::string_view name, int32_
 // marked with "<"; for the window of a run without a screen.
 std::string ScoreTableText(const CScoreTable& table, std::optional<int> newPlace);
 
+// The table window's picture, 360 x 400: the ten places (the new place,
+// when there is one, in the new-entry colour with the name typed so far and
+// an edit cursor) and the close text, over the background.
+class CBitmap32;
+CBitmap32 PaintScoreTable(const CScoreTable& table, std::optional<int> newPlace, const std::string& typed);
+
 // The table window: enters `score` as a new place with a name the player
 // types, shows the table and stores the typed name when the window closes.
 // The game waits until then, and the input is cleared afterwards.

@@ -9,7 +9,9 @@
 
 #include "lang_util.h"
 #include "platform/Platform_Store.h"
+#include "resources/Graphics_Bitmap32.h"
 #include "run/Run_Score.h"
+#include "test_util.h"
 
 using namespace lang_test;
 
@@ -196,6 +198,23 @@ TEST_F(ScoreTest, EachGameHasItsOwnTable) {
   g_Game.gameId = 4243;
   EXPECT_EQ(Places(), Expect({}));
   EXPECT_TRUE(platform::UserStore().Read("Software\\Korvane\\Scores\\4242", "Rank1"));
+}
+
+TEST(ScoreWindow, PictureMatchesItsGoldenPicture) {
+  // A new third place being named, in a bold font and other colours.
+  const CScoreSettings saved = g_ScoreSettings;
+  g_ScoreSettings.fontStyle = 1;
+  g_ScoreSettings.backColor = 0xF0FFF0;
+  g_ScoreSettings.newColor = 0x0000C0;
+  g_ScoreSettings.otherColor = 0x604020;
+  CScoreTable table;
+  table.fill({"<nobody>", 0});
+  table[0] = {"Ada", 1200};
+  table[1] = {"Bob", 750};
+  table[2] = {"", 500};
+  table[3] = {"Cy", 75};
+  test_util::ExpectGoldenImage(PaintScoreTable(table, 2, "Zo"), "highscore_window.png");
+  g_ScoreSettings = saved;
 }
 
 }  // namespace
