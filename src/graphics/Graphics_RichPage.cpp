@@ -71,6 +71,9 @@ public:
         if (next > width_ && !line_.empty()) Finish();
         x_ = next > width_ ? 0 : next;
         afterSpace_ = true;
+        // Justifying stretches only the spaces after the last tab.
+        gaps_.clear();
+        afterTab_ = true;
         return;
       }
       case RToken::Word:
@@ -82,6 +85,8 @@ public:
       wordStart_ = line_.size();
       wordX_ = x_;
       inkBeforeWord_ = inkEnd_;
+      if (!line_.empty() && !afterTab_) gaps_.push_back(line_.size());
+      afterTab_ = false;
     }
     if (x_ + token.inkWidth > width_ && wordX_ > 0) CarryWord();
     RRichPiece piece;
@@ -99,8 +104,9 @@ public:
   }
 
   // Ends the line: aligns it, sets its pieces on its bottom edge and moves
-  // the page down by its height.
-  void Finish() {
+  // the page down by its height. A justified line that was full (`wrapped`)
+  // spreads the room left at its end over the spaces between its words.
+  void Finish(bool wrapped = false) {
     int32_t height = 0;
     for (const RRichPiece& piece : line_) height = std::max(height, piece.height);
     if (line_.empty()) height = emptyHeight_;
@@ -108,16 +114,24 @@ public:
     if (align_ == RichAlign::Center) shift = (width_ - inkEnd_) / 2;
     if (align_ == RichAlign::Right) shift = width_ - inkEnd_;
     shift = std::max(shift, 0);
-    for (RRichPiece& piece : line_) {
+    const bool justify = align_ == RichAlign::Justify && wrapped && !gaps_.empty() && width_ > inkEnd_;
+    const int64_t extra = justify ? width_ - inkEnd_ : 0;
+    size_t passed = 0;
+    for (size_t i = 0; i < line_.size(); ++i) {
+      RRichPiece& piece = line_[i];
+      while (justify && passed < gaps_.size() && gaps_[passed] <= i) ++passed;
+      if (justify) shift = static_cast<int32_t>(extra * static_cast<int64_t>(passed) / static_cast<int64_t>(gaps_.size()));
       piece.x += shift;
       piece.y = page_.height + height - piece.height;
       page_.pieces.push_back(std::move(piece));
     }
     page_.height += height;
     line_.clear();
+    gaps_.clear();
     x_ = inkEnd_ = wordX_ = inkBeforeWord_ = 0;
     wordStart_ = 0;
     afterSpace_ = true;
+    afterTab_ = false;
   }
 
 private:
@@ -126,9 +140,10 @@ private:
     std::vector<RRichPiece> word(std::make_move_iterator(line_.begin() + static_cast<std::ptrdiff_t>(wordStart_)),
                                  std::make_move_iterator(line_.end()));
     line_.resize(wordStart_);
+    while (!gaps_.empty() && gaps_.back() >= wordStart_) gaps_.pop_back();
     const int32_t from = wordX_;
     inkEnd_ = inkBeforeWord_;
-    Finish();
+    Finish(true);
     for (RRichPiece& piece : word) {
       piece.x -= from;
       x_ = inkEnd_ = piece.x + piece.width;
@@ -148,6 +163,9 @@ private:
   size_t wordStart_ = 0;
   int32_t wordX_ = 0, inkBeforeWord_ = 0;
   bool afterSpace_ = true;
+  bool afterTab_ = false;
+  // The pieces that begin a word after a space on this line.
+  std::vector<size_t> gaps_;
 };
 
 }  // namespace

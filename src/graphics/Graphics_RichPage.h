@@ -63,8 +63,10 @@ constexpr int32_t kRichTabWidth = 48;
 // Lays the document out `width` pixels wide. A word runs up to and
 // including the spaces after it; a word wider than the page stands alone
 // on its line. Runs with the automatic colour take `textColor`. Pieces of
-// different sizes on one line share its bottom edge. Justified paragraphs
-// are set flush left.
+// different sizes on one line share its bottom edge. The full lines of a
+// justified paragraph reach both edges: the room left at the end is spread
+// over the spaces after the line's last tab; its last line is set flush
+// left.
 RRichPage LayoutRichPage(const CRichDocument& doc, int32_t width, const RichFontSource& fonts, uint32_t textColor);
 
 // Draws the page with its top-left corner at (x, y), in the drawing alpha;
