@@ -311,7 +311,8 @@ RMessageResult RunMessage(const RMessageRequest& request) {
       using K = platform::WindowEvent::Kind;
       switch (e.kind) {
         case K::KeyDown: m.kind = RMessageEvent::Kind::Key; break;
-        case K::KeyUp: continue;
+        case K::KeyUp:
+        case K::Wheel: continue;
         case K::Char: m.kind = RMessageEvent::Kind::Char; break;
         case K::MouseMove: m.kind = RMessageEvent::Kind::MouseMove; break;
         case K::MouseDown: m.kind = RMessageEvent::Kind::MouseDown; break;

@@ -149,6 +149,12 @@ private:
         w.y = e.motion.y;
         pending_.push_back(w);
         return;
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.windowID != id || e.wheel.y == 0) return;
+        w.kind = WindowEvent::Kind::Wheel;
+        w.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        pending_.push_back(w);
+        return;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         if (e.button.windowID != id) return;

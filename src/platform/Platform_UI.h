@@ -54,13 +54,14 @@ struct SplashStyle {
 
 // What happened in a window of our own while it waits for the player.
 struct WindowEvent {
-  enum class Kind { KeyDown, KeyUp, Char, MouseMove, MouseDown, MouseUp, CloseRequest };
+  enum class Kind { KeyDown, KeyUp, Char, MouseMove, MouseDown, MouseUp, Wheel, CloseRequest };
   Kind kind = Kind::KeyDown;
   int key = 0;       // KeyDown/KeyUp: the virtual-key code (27 Escape, 13 Enter ...)
   bool alt = false;  // KeyDown: an Alt key is held
   uint8_t ch = 0;    // Char: one typed character (Windows-1252), 8 for Backspace
   int x = 0, y = 0;  // mouse events: pixels of the window's client area
   int button = 0;    // MouseDown/MouseUp: 1 left, 2 right, 3 middle
+  int wheel = 0;     // Wheel: notches, positive away from the user
 };
 
 // A border-less window showing one picture, such as the loading form.
@@ -137,7 +138,8 @@ public:
   virtual std::optional<std::string> AskText(std::string_view text) = 0;
 
   // The game information window showing `plainText` (the page's text
-  // without its formatting). A modal window returns once closed; Escape
+  // without its formatting), for when the runner cannot open a window of
+  // its own to show the page as it is formatted. A modal window returns once closed; Escape
   // closes it. Headless, the text (when there is any) goes to standard
   // error and the window closes at once, modal or not.
   virtual void ShowInfoWindow(const InfoWindowStyle& style, std::string_view plainText) = 0;
