@@ -28,6 +28,7 @@
 #include "run/Function_Score.h"
 #include "run/Run_Main.h"
 #include "runner/Function_Help.h"
+#include "runner/Runner_Splash.h"
 #include "sound/Function_Sound.h"
 
 void RegisterBuiltins() {
@@ -64,4 +65,5 @@ void RegisterBuiltins() {
   RegisterRoomFunctions();
   RegisterScoreFunctions();
   RegisterHelpFunctions();
+  RegisterSplashFunctions();
 }
