@@ -31,6 +31,12 @@ constexpr int kWaitSlice = 20;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Whole milliseconds from now until `t`, rounded up; 0 once it has passed.
+int MillisecondsUntil(Clock::time_point t) {
+  const int64_t ms = std::chrono::ceil<std::chrono::milliseconds>(t - Clock::now()).count();
+  return static_cast<int>(std::clamp<int64_t>(ms, 0, 60000));
+}
+
 uint32_t OpaquePixel(int32_t color) {
   const uint32_t c = static_cast<uint32_t>(color);
   return MakePixel(255, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
@@ -98,12 +104,14 @@ public:
       if (closed_) break;
       Clock::time_point next = std::min(until, now + std::chrono::milliseconds(kWaitSlice));
       if (closeAt_) next = std::min(next, *closeAt_);
-      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+      // Once the time is up, what has come in meanwhile is still looked at.
       platform::WindowEvent e;
-      while (!closed_ && window_.WaitEvent(e, static_cast<int>(std::max<int64_t>(ms, 0)))) {
+      while (window_.WaitEvent(e, MillisecondsUntil(next))) {
         using Kind = platform::WindowEvent::Kind;
-        if (e.kind == Kind::KeyDown || e.kind == Kind::MouseDown || e.kind == Kind::CloseRequest) closed_ = true;
-        if (Clock::now() >= next) break;
+        if (e.kind == Kind::KeyDown || e.kind == Kind::MouseDown || e.kind == Kind::CloseRequest) {
+          closed_ = true;
+          break;
+        }
       }
       sound_.Pump();
     } while (!closed_ && Clock::now() < until);

@@ -455,6 +455,37 @@ TEST_F(SplashVideoWindows, DamagedVideoShowsWhatItCanAndNeverLoopsForEver) {
   for (const CBitmap32& p : log_.pictures) EXPECT_EQ(p.Width(), 1024);
 }
 
+TEST_F(SplashVideoWindows, AVideoWithoutAFrameEndsEvenWhenLooping) {
+  // The headers whole and everything after them noise: the cut that still
+  // opens but gives no frame depends on the container's layout, so it is
+  // looked for.
+  std::vector<uint8_t> whole;
+  ASSERT_TRUE(platform::ReadWholeFile("clip.nut", whole));
+  bool found = false;
+  for (size_t cut = 16; cut < whole.size() && !found; cut += 8) {
+    std::vector<uint8_t> bytes = whole;
+    for (size_t i = cut; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    std::ofstream("noise.nut", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::string error;
+    std::unique_ptr<platform::IVideoFile> video = platform::OpenVideoFile("noise.nut", error);
+    platform::VideoFrame frame;
+    found = video && !video->NextFrame(frame);
+  }
+  if (!found) GTEST_SKIP() << "no cut of this container opens without frames";
+  Run("show_video('noise.nut', 0, 1);");
+  EXPECT_TRUE(ui_.dialogs.empty());
+  ASSERT_EQ(log_.pictures.size(), 1u);  // the black window, and no frame
+}
+
+TEST_F(SplashVideoWindows, AnEmptyVideoCannotBePlayed) {
+  test_video::Spec spec;
+  ASSERT_TRUE(test_video::WriteVideo("empty.nut", spec));
+  Run("show_video('empty.nut', 0, 1);");
+  EXPECT_EQ(Errors(), std::vector<std::string>{"Video file cannot be played."});
+  EXPECT_TRUE(log_.styles.empty());
+}
+
 TEST_F(SplashWindows, HeadlessNamesWhatIsShownAndGoesOn) {
   ui_.splashWindows = nullptr;
   WritePicture("pic.png", 4, 4, 0xFFFFFFFFu);
