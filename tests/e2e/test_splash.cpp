@@ -35,9 +35,9 @@ TEST(Splash, HeadlessWindowsNameWhatTheyShowAndReportMissingFiles) {
   CBitmap32 picture(8, 8);
   WriteBytes(s / "pic.png", EncodePNG(picture));
   WriteText(s / "page.rtf", "{\\rtf1\\ansi Hello\\par}");
-  test_video::Spec spec;
-  spec.colors = {0xFF0000, 0x00FF00};
-  ASSERT_TRUE(test_video::WriteVideo((s / "clip.nut").string(), spec));
+  test_video::Recipe recipe;
+  recipe.colors = {0xFF0000, 0x00FF00};
+  ASSERT_TRUE(test_video::WriteVideo((s / "clip.nut").string(), recipe));
   WriteText(s / "broken.nut", "this is no video at all");
 
   RunResult r = s.RunGame(s / "game.kvg", {"--steps", "2", "--fast"});

@@ -84,10 +84,10 @@ class SplashVideo : public ::testing::Test {
 protected:
   void SetUp() override {
     file_ = (std::filesystem::path(scratch_.Path()) / "clip.nut").string();
-    test_video::Spec spec;
-    spec.colors = kColors;
-    spec.sound = true;
-    ASSERT_TRUE(test_video::WriteVideo(file_, spec));
+    test_video::Recipe recipe;
+    recipe.colors = kColors;
+    recipe.sound = true;
+    ASSERT_TRUE(test_video::WriteVideo(file_, recipe));
   }
   test_util::ScratchDir scratch_;
   std::string file_;
@@ -378,10 +378,10 @@ class SplashVideoWindows : public SplashWindows {
 protected:
   void SetUp() override {
     SplashWindows::SetUp();
-    test_video::Spec spec;
-    spec.colors = kColors;
-    spec.sound = true;
-    ASSERT_TRUE(test_video::WriteVideo("clip.nut", spec));
+    test_video::Recipe recipe;
+    recipe.colors = kColors;
+    recipe.sound = true;
+    ASSERT_TRUE(test_video::WriteVideo("clip.nut", recipe));
   }
   // The colour of the left half of each picture shown after the first
   // (which is the black window before the video starts).
@@ -479,8 +479,8 @@ TEST_F(SplashVideoWindows, AVideoWithoutAFrameEndsEvenWhenLooping) {
 }
 
 TEST_F(SplashVideoWindows, AnEmptyVideoCannotBePlayed) {
-  test_video::Spec spec;
-  ASSERT_TRUE(test_video::WriteVideo("empty.nut", spec));
+  test_video::Recipe recipe;
+  ASSERT_TRUE(test_video::WriteVideo("empty.nut", recipe));
   Run("show_video('empty.nut', 0, 1);");
   EXPECT_EQ(Errors(), std::vector<std::string>{"Video file cannot be played."});
   EXPECT_TRUE(log_.styles.empty());

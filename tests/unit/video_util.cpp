@@ -35,11 +35,11 @@ bool Encode(AVFormatContext* out, AVCodecContext* enc, AVStream* stream, AVFrame
 }
 
 AVCodecContext* OpenEncoder(AVCodecID id, AVFormatContext* out, AVStream* stream,
-                            void (*configure)(AVCodecContext*, const Spec&), const Spec& spec) {
+                            void (*configure)(AVCodecContext*, const Recipe&), const Recipe& recipe) {
   const AVCodec* codec = avcodec_find_encoder(id);
   if (!codec) return nullptr;
   AVCodecContext* enc = avcodec_alloc_context3(codec);
-  configure(enc, spec);
+  configure(enc, recipe);
   if (out->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (avcodec_open2(enc, codec, nullptr) < 0 || avcodec_parameters_from_context(stream->codecpar, enc) < 0) {
     avcodec_free_context(&enc);
@@ -51,50 +51,50 @@ AVCodecContext* OpenEncoder(AVCodecID id, AVFormatContext* out, AVStream* stream
 
 }  // namespace
 
-bool WriteVideo(const std::string& path, const Spec& spec) {
+bool WriteVideo(const std::string& path, const Recipe& recipe) {
   AVFormatContext* out = nullptr;
   if (avformat_alloc_output_context2(&out, nullptr, "nut", path.c_str()) < 0) return false;
   AVStream* vs = avformat_new_stream(out, nullptr);
-  AVCodecContext* venc = OpenEncoder(AV_CODEC_ID_FFV1, out, vs, [](AVCodecContext* c, const Spec& s) {
+  AVCodecContext* venc = OpenEncoder(AV_CODEC_ID_FFV1, out, vs, [](AVCodecContext* c, const Recipe& s) {
     c->width = s.width;
     c->height = s.height;
     c->pix_fmt = AV_PIX_FMT_0RGB32;
     c->time_base = AVRational{1, s.fps};
     c->framerate = AVRational{s.fps, 1};
-  }, spec);
+  }, recipe);
   AVStream* as = nullptr;
   AVCodecContext* aenc = nullptr;
-  if (spec.sound) {
+  if (recipe.sound) {
     as = avformat_new_stream(out, nullptr);
-    aenc = OpenEncoder(AV_CODEC_ID_PCM_S16LE, out, as, [](AVCodecContext* c, const Spec&) {
+    aenc = OpenEncoder(AV_CODEC_ID_PCM_S16LE, out, as, [](AVCodecContext* c, const Recipe&) {
       c->sample_fmt = AV_SAMPLE_FMT_S16;
       c->sample_rate = 44100;
       av_channel_layout_default(&c->ch_layout, 2);
       c->time_base = AVRational{1, 44100};
-    }, spec);
+    }, recipe);
   }
-  bool ok = venc && (!spec.sound || aenc) && avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+  bool ok = venc && (!recipe.sound || aenc) && avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
             avformat_write_header(out, nullptr) >= 0;
   AVFrame* frame = av_frame_alloc();
   int64_t samplesWritten = 0;
-  for (size_t i = 0; ok && i < spec.colors.size(); ++i) {
+  for (size_t i = 0; ok && i < recipe.colors.size(); ++i) {
     av_frame_unref(frame);
     frame->format = AV_PIX_FMT_0RGB32;
-    frame->width = spec.width;
-    frame->height = spec.height;
+    frame->width = recipe.width;
+    frame->height = recipe.height;
     if (av_frame_get_buffer(frame, 0) < 0) {
       ok = false;
       break;
     }
-    for (int y = 0; y < spec.height; ++y) {
+    for (int y = 0; y < recipe.height; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0]);
-      for (int x = 0; x < spec.width; ++x) row[x] = x < spec.width / 2 ? spec.colors[i] : Complement(spec.colors[i]);
+      for (int x = 0; x < recipe.width; ++x) row[x] = x < recipe.width / 2 ? recipe.colors[i] : Complement(recipe.colors[i]);
     }
     frame->pts = static_cast<int64_t>(i);
     ok = Encode(out, venc, vs, frame);
     if (!aenc) continue;
     // The sound up to the end of this frame, in blocks of 1024 samples.
-    const int64_t until = static_cast<int64_t>(i + 1) * 44100 / spec.fps;
+    const int64_t until = static_cast<int64_t>(i + 1) * 44100 / recipe.fps;
     while (ok && samplesWritten < until) {
       av_frame_unref(frame);
       frame->format = AV_SAMPLE_FMT_S16;

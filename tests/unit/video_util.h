@@ -10,7 +10,7 @@
 
 namespace test_video {
 
-struct Spec {
+struct Recipe {
   int width = 64;
   int height = 48;
   int fps = 25;
@@ -23,6 +23,6 @@ inline uint32_t Complement(uint32_t color) { return 0xFFFFFFu ^ color; }
 
 // Writes the video (FFV1 in a NUT container); false when the libraries
 // cannot make it.
-bool WriteVideo(const std::string& path, const Spec& spec);
+bool WriteVideo(const std::string& path, const Recipe& recipe);
 
 }  // namespace test_video
