@@ -7,6 +7,7 @@
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Text.h"
 #include "resources/Font_Main.h"
+#include "resources/Font_Render.h"
 
 namespace {
 
@@ -170,14 +171,27 @@ private:
 
 }  // namespace
 
-CRichPageFonts::CRichPageFonts() = default;
+CRichPageFonts::CRichPageFonts(bool textures) : textures_(textures) {}
 CRichPageFonts::~CRichPageFonts() = default;
 
 const CFont& CRichPageFonts::Get(const std::string& family, int halfPoints, bool bold, bool italic) {
   const int points = std::clamp((halfPoints + 1) / 2, kMinPoints, kMaxPoints);
   auto key = std::make_tuple(family, points, bold, italic);
   std::unique_ptr<CFont>& font = fonts_[key];
-  if (!font) font = MakeRenderedFont(family, points, bold, italic, 32, 255);
+  if (!font) {
+    if (textures_) {
+      font = MakeRenderedFont(family, points, bold, italic, 32, 255);
+    } else {
+      font = std::make_unique<CFont>();
+      font->fontName = family;
+      font->size = points;
+      font->bold = bold;
+      font->italic = italic;
+      font->first = 32;
+      font->last = 255;
+      (void)RenderFont(*font);
+    }
+  }
   return *font;
 }
 

@@ -24,10 +24,11 @@ using RichFontSource = std::function<const CFont&(const std::string& family, int
 
 // The rendered fonts of one page, made the first time they are needed
 // (characters 32 to 255, at the run's size rounded to whole points) and
-// freed with the page.
+// freed with the page. Fonts for a page painted in memory rather than drawn
+// on the device need no textures.
 class CRichPageFonts {
 public:
-  CRichPageFonts();
+  explicit CRichPageFonts(bool textures = true);
   ~CRichPageFonts();
   CRichPageFonts(const CRichPageFonts&) = delete;
   CRichPageFonts& operator=(const CRichPageFonts&) = delete;
@@ -38,6 +39,7 @@ public:
   }
 
 private:
+  bool textures_;
   std::map<std::tuple<std::string, int, bool, bool>, std::unique_ptr<CFont>> fonts_;
 };
 

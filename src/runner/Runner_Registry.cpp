@@ -29,6 +29,7 @@
 #include "run/Run_Main.h"
 #include "functions/Function_Interaction.h"
 #include "runner/Function_Help.h"
+#include "runner/Runner_Splash.h"
 #include "sound/Function_Sound.h"
 
 void RegisterBuiltins() {
@@ -66,4 +67,5 @@ void RegisterBuiltins() {
   RegisterScoreFunctions();
   RegisterHelpFunctions();
   RegisterInteractionFunctions();
+  RegisterSplashFunctions();
 }

@@ -78,6 +78,9 @@ struct System {
   std::string soundFont;
   int64_t stepRemainder = 0;
   std::vector<float> bus, mix;
+  // The sound of a video being shown: queued frames from `streamPos` on.
+  std::vector<float> stream;
+  size_t streamPos = 0;
   // 3D samples in one channel, and, when a device plays and the mix is
   // captured, what the spatial streams add to it (placed by the mixer).
   std::vector<float> mono, spatialCapture;
@@ -296,6 +299,24 @@ void MixPlayer(float* mix, size_t frames) {
   p.pos = v.pos;
   const float gain = static_cast<float>(UnitsToGain(g_System.master - 1000.0));
   for (size_t i = 0; i < frames * 2; ++i) mix[i] += bus[i] * gain;
+}
+
+// The video's sound goes through the master volume like the multimedia
+// player's.
+void MixStream(float* mix, size_t frames) {
+  std::vector<float>& q = g_System.stream;
+  const size_t n = std::min(frames * 2, q.size() - g_System.streamPos);
+  if (n == 0) return;
+  const float gain = static_cast<float>(UnitsToGain(g_System.master - 1000.0));
+  const float* in = q.data() + g_System.streamPos;
+  for (size_t i = 0; i < n; ++i) mix[i] += in[i] * gain;
+  g_System.streamPos += n;
+  // What has played is dropped once it is most of the queue, so the queue
+  // does not grow for as long as the video plays.
+  if (g_System.streamPos * 2 >= q.size()) {
+    q.erase(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(g_System.streamPos));
+    g_System.streamPos = 0;
+  }
 }
 
 std::shared_ptr<const platform::AudioClip> Decode(const std::vector<uint8_t>& data) {
@@ -554,6 +575,7 @@ void RenderFrames(size_t frames) {
     for (Sample& s : g_System.samples)
       if (s.inUse && s.kind != kMultimedia) MixSample(s, mix, n);
     MixPlayer(mix, n);
+    MixStream(mix, n);
     if (g_System.output) g_System.output->Submit(mix, n);
     if (captureOwn) {
       const float* spatial = g_System.spatialCapture.data();
@@ -565,6 +587,18 @@ void RenderFrames(size_t frames) {
     frames -= n;
   }
 }
+
+void QueueStream(const float* samples, size_t frames) {
+  if (!g_System.ready || !samples) return;
+  g_System.stream.insert(g_System.stream.end(), samples, samples + frames * 2);
+}
+
+void ClearStream() {
+  g_System.stream.clear();
+  g_System.streamPos = 0;
+}
+
+size_t StreamQueued() { return (g_System.stream.size() - g_System.streamPos) / 2; }
 
 void RenderStepAudio(int32_t roomSpeed) {
   const int64_t speed = std::max(roomSpeed, 1);

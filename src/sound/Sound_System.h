@@ -88,6 +88,16 @@ int32_t PanToUnits(double value);           // value x 10000, within -10000..100
 int32_t MasterVolumeToUnits(double value);  // value x 11000 - 10000, within -10000..1000
 double TempoFactor(double factor);          // within 0.01..100
 
+// The sound of a video being shown: stereo frames queued here are mixed
+// in the order given, under the master volume, after everything else; the
+// stream falls silent when it runs out. Nothing is queued while the sound
+// system is not running.
+void QueueStream(const float* samples, size_t frames);
+// Drops what the stream has not played yet.
+void ClearStream();
+// Frames queued and not played yet.
+size_t StreamQueued();
+
 // Mixes the next `frames` frames and hands them to the output.
 void RenderFrames(size_t frames);
 // Mixes one step's worth of audio at `roomSpeed` steps a second: over any

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -120,8 +121,11 @@ public:
   void ShowInfoWindow(const platform::InfoWindowStyle&, std::string_view plainText) override {
     infoPages.emplace_back(plainText);
   }
-  std::unique_ptr<platform::ISplashWindow> OpenSplashWindow(const platform::SplashStyle&) override {
-    return nullptr;
+  // Splash windows come from here when it is set; none open otherwise.
+  std::function<std::unique_ptr<platform::ISplashWindow>(const platform::SplashStyle&)> splashWindows;
+
+  std::unique_ptr<platform::ISplashWindow> OpenSplashWindow(const platform::SplashStyle& style) override {
+    return splashWindows ? splashWindows(style) : nullptr;
   }
   void ProcessMessages() override {}
   std::optional<std::string> AskText(std::string_view text) override {

@@ -417,6 +417,37 @@ TEST(SoundSystemOnADevice, TheCaptureHoldsWhatTheDeviceWasGiven) {
   EXPECT_GT(std::filesystem::file_size(dir.Path() + "/heard.wav"), kRate / 10 * 4);
 }
 
+TEST_F(SoundSystemTest, AStreamPlaysWhatIsQueuedInOrderUnderTheGlobalVolume) {
+  // Left and right told apart: a tone on the left, silence on the right.
+  std::vector<float> tone;
+  for (float v : Sine(440, 0.25)) {
+    tone.push_back(v);
+    tone.push_back(0);
+  }
+  const size_t quarter = kRate / 4;
+  sound::QueueStream(tone.data(), quarter);
+  EXPECT_EQ(sound::StreamQueued(), quarter);
+  sound::RenderFrames(quarter / 2);
+  EXPECT_EQ(sound::StreamQueued(), quarter - quarter / 2);
+  // More comes in while it plays; it runs out after both quarters.
+  sound::QueueStream(tone.data(), quarter);
+  sound::SetMasterVolume(10.0 / 11.0);
+  const auto& out = Render(0.5);
+  const double full = 0.5 / std::sqrt(2.0);
+  EXPECT_NEAR(Rms(out, 0, 0, quarter / 2), full, 0.01);
+  EXPECT_NEAR(Rms(out, 0, quarter / 2, 2 * quarter), full * std::pow(10, -0.5), 0.01);
+  EXPECT_LT(Rms(out, 1, 0, out.size() / 2), 1e-4);
+  EXPECT_LT(Rms(out, 0, 2 * quarter, out.size() / 2), 1e-4);
+  EXPECT_EQ(sound::StreamQueued(), 0u);
+  // Cleared, what was queued is never heard.
+  sound::QueueStream(tone.data(), tone.size() / 2);
+  sound::ClearStream();
+  EXPECT_EQ(sound::StreamQueued(), 0u);
+  const size_t before = sound::CapturedAudio().size() / 2;
+  const auto& after = Render(0.1);
+  EXPECT_LT(Rms(after, 0, before, after.size() / 2), 1e-4);
+}
+
 TEST(SoundSystemOff, WithoutASystemNothingHappens) {
   sound::ShutDownSoundSystem();
   EXPECT_FALSE(sound::SoundSystemReady());
@@ -425,6 +456,9 @@ TEST(SoundSystemOff, WithoutASystemNothingHappens) {
   sound::Stop(-5);
   EXPECT_FALSE(sound::IsPlaying(3));
   sound::RenderStepAudio(30);
+  const float frame[2] = {1, 1};
+  sound::QueueStream(frame, 1);
+  EXPECT_EQ(sound::StreamQueued(), 0u);
   EXPECT_TRUE(sound::CapturedAudio().empty());
 }
 
