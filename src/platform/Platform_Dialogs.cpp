@@ -363,6 +363,11 @@ std::optional<int> RunMenu(const MenuRequest& menu) {
   // a button held when the menu opened counts once it has been let go.
   Uint32 buttons = SDL_GetGlobalMouseState(nullptr, nullptr);
   for (;;) {
+    window.BeginFrame();
+    ImVec2 size;
+    std::optional<int> chosen = DrawMenu(menu, layout, size);
+    window.Present();
+    if (chosen) return chosen;
     window.Pump(15);
     if (window.Escape() || window.FocusLost() || window.CloseRequested()) return std::nullopt;
     int mx = 0, my = 0;
@@ -375,11 +380,6 @@ std::optional<int> RunMenu(const MenuRequest& menu) {
       SDL_GetWindowSize(window.Window(), &ww, &wh);
       if (mx < wx || my < wy || mx >= wx + ww || my >= wy + wh) return std::nullopt;
     }
-    window.BeginFrame();
-    ImVec2 size;
-    std::optional<int> chosen = DrawMenu(menu, layout, size);
-    window.Present();
-    if (chosen) return chosen;
   }
 }
 
@@ -423,13 +423,13 @@ std::optional<uint32_t> RunColor(uint32_t preset) {
     return size;
   }));
   for (;;) {
-    window.Pump(50);
-    if (window.Escape() || window.CloseRequested()) return std::nullopt;
     window.BeginFrame();
     ImVec2 size;
     const bool done = DrawColor(rgb, original, window.Enter(), result, size);
     window.Present();
     if (done) return result;
+    window.Pump(50);
+    if (window.Escape() || window.CloseRequested()) return std::nullopt;
   }
 }
 
@@ -533,9 +533,14 @@ private:
 // What a frame of a browsing dialog decided.
 enum class Decision { None, Accept, Cancel };
 
-// The top line (Up and the directory) and the list. Returns the entry the
-// player opened (double click, or Enter on it); a click selects.
-std::optional<int> DrawBrowserList(CBrowser& browser, float reserveBelow, bool enter) {
+// What the player did in the list this frame.
+struct ListAction {
+  std::optional<int> clicked;  // selected with a click (or Space)
+  std::optional<int> opened;   // double-clicked
+};
+
+// The top line (Up and the directory) and the list.
+ListAction DrawBrowserList(CBrowser& browser, float reserveBelow) {
   ImGui::BeginDisabled(browser.AtRoot());
   const bool up = ImGui::Button("Up");
   ImGui::EndDisabled();
@@ -543,7 +548,7 @@ std::optional<int> DrawBrowserList(CBrowser& browser, float reserveBelow, bool e
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(DirectoryText(browser.Dir()).c_str());
   if (up) browser.Up();
-  std::optional<int> opened;
+  ListAction action;
   ImGui::BeginChild("##list", ImVec2(0, -reserveBelow), true);
   const auto& entries = browser.Entries();
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -551,13 +556,14 @@ std::optional<int> DrawBrowserList(CBrowser& browser, float reserveBelow, bool e
     const ImVec2 at = ImGui::GetCursorScreenPos();
     if (ImGui::Selectable("##entry", browser.Selected() == static_cast<int>(i), ImGuiSelectableFlags_AllowDoubleClick)) {
       browser.Select(static_cast<int>(i));
-      if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) || enter) opened = static_cast<int>(i);
+      action.clicked = static_cast<int>(i);
+      if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) action.opened = static_cast<int>(i);
     }
     TextAt(at, entries[i].directory ? "[" + entries[i].name + "]" : entries[i].name);
     ImGui::PopID();
   }
   ImGui::EndChild();
-  return opened;
+  return action;
 }
 
 // The OK and Cancel buttons at the right end of the current line.
@@ -582,7 +588,13 @@ struct FileDialogState {
 Decision DrawFileDialog(const FileRequest& request, FileDialogState& state, bool enter, std::string& result) {
   BeginPage("##file", false);
   const float line = ImGui::GetFrameHeightWithSpacing();
-  std::optional<int> opened = DrawBrowserList(state.browser, 2 * line, enter);
+  const ListAction action = DrawBrowserList(state.browser, 2 * line);
+  std::optional<int> opened = action.opened;
+  // Enter outside the name field opens the selected folder, or accepts.
+  if (enter && !opened && !ImGui::GetIO().WantTextInput) {
+    if (int i = state.browser.Selected(); i >= 0 && state.browser.Entries()[static_cast<size_t>(i)].directory)
+      opened = i;
+  }
   bool accept = false;
   if (opened) {
     const CBrowser::Entry entry = state.browser.Entries()[static_cast<size_t>(*opened)];
@@ -592,8 +604,8 @@ Decision DrawFileDialog(const FileRequest& request, FileDialogState& state, bool
       state.name = entry.name;
       accept = true;
     }
-  } else if (int i = state.browser.Selected(); i >= 0 && !state.browser.Entries()[static_cast<size_t>(i)].directory) {
-    state.name = state.browser.Entries()[static_cast<size_t>(i)].name;
+  } else if (action.clicked && !state.browser.Entries()[static_cast<size_t>(*action.clicked)].directory) {
+    state.name = state.browser.Entries()[static_cast<size_t>(*action.clicked)].name;
   }
   const float labelWidth = ImGui::CalcTextSize("Files of type:").x + ImGui::GetStyle().ItemSpacing.x;
   const float fieldWidth = ImGui::GetContentRegionAvail().x - labelWidth - 80 - 2 * ImGui::GetStyle().ItemSpacing.x;
@@ -605,6 +617,7 @@ Decision DrawFileDialog(const FileRequest& request, FileDialogState& state, bool
   const bool typedEnter = ImGui::InputText("##name", &state.name, ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::SameLine();
   if (ImGui::Button(request.save ? "Save" : "Open", ImVec2(80, 0)) || typedEnter) accept = true;
+  if (enter && !opened && !ImGui::GetIO().WantTextInput) accept = true;
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Files of type:");
   ImGui::SameLine(labelWidth + ImGui::GetStyle().WindowPadding.x);
@@ -649,13 +662,13 @@ std::optional<std::string> RunFileDialog(const FileRequest& request) {
   window.Show(ImVec2(600, 420));
   std::string result;
   for (;;) {
-    window.Pump(50);
-    if (window.Escape() || window.CloseRequested()) return std::nullopt;
     window.BeginFrame();
     const Decision d = DrawFileDialog(request, state, window.Enter(), result);
     window.Present();
     if (d == Decision::Cancel) return std::nullopt;
     if (d == Decision::Accept) return result;
+    window.Pump(50);
+    if (window.Escape() || window.CloseRequested()) return std::nullopt;
   }
 }
 
@@ -664,7 +677,7 @@ std::optional<std::string> RunFileDialog(const FileRequest& request) {
 Decision DrawDirectoryDialog(const std::string& caption, CBrowser& browser, bool enter, std::string& result) {
   BeginPage("##directory", false);
   if (!caption.empty()) ImGui::TextWrapped("%s", caption.c_str());
-  std::optional<int> opened = DrawBrowserList(browser, ImGui::GetFrameHeightWithSpacing(), enter);
+  const std::optional<int> opened = DrawBrowserList(browser, ImGui::GetFrameHeightWithSpacing()).opened;
   if (opened) browser.Enter(browser.Dir() / browser.Entries()[static_cast<size_t>(*opened)].name);
   fs::path chosen = browser.Dir();
   if (int i = browser.Selected(); i >= 0) chosen /= browser.Entries()[static_cast<size_t>(i)].name;
@@ -686,13 +699,13 @@ std::optional<std::string> RunDirectoryDialog(const char* title, const std::stri
   window.Show(ImVec2(480, 400));
   std::string result;
   for (;;) {
-    window.Pump(50);
-    if (window.Escape() || window.CloseRequested()) return std::nullopt;
     window.BeginFrame();
     const Decision d = DrawDirectoryDialog(caption, browser, window.Enter(), result);
     window.Present();
     if (d == Decision::Cancel) return std::nullopt;
     if (d == Decision::Accept) return result;
+    window.Pump(50);
+    if (window.Escape() || window.CloseRequested()) return std::nullopt;
   }
 }
 

@@ -2,6 +2,7 @@
 // which files a filter lists, how the headless dialogs take their answers,
 // and the menu as the windowed back-end draws it, on a real OpenGL context
 // beside the game's device.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -152,6 +153,60 @@ TEST_F(GfxMenu, MenuMatchesItsGoldenPictureAndTheGameKeepsDrawing) {
 
   // The menu had a context of its own: the game's drawing carries on in its
   // own, with what it drew before still there.
+  EXPECT_EQ(Capture(0, 0, 1, 1).At(0, 0), 0xFFFF0000u);
+  DrawClear(0x00FF00, 1);
+  EXPECT_EQ(Capture(10, 10, 1, 1).At(0, 0), 0xFF00FF00u);
+}
+
+// A key press as the window system reports it to no window in particular
+// (the dialogs take those as theirs).
+void PushKey(SDL_Keycode key, SDL_Scancode code) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = code;
+  SDL_PushEvent(&e);
+}
+
+TEST_F(GfxMenu, WindowedDialogsCloseOnTheirKeysAndGiveTheGameItsContextBack) {
+  DrawClear(0x0000FF, 1);
+  std::unique_ptr<platform::IDialogs> dialogs = platform::CreateWindowedDialogs();
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  const auto escape = [] { PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE); };
+  const auto enter = [] { PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN); };
+
+  platform::MenuRequest menu;
+  menu.lines = ParseMenuItems("Open|-|Quit");
+  menu.atMouse = false;
+  escape();
+  EXPECT_EQ(dialogs->ShowMenu(menu), std::nullopt);
+
+  // Enter takes the preset: the colour, the typed name (in the directory
+  // the dialog started in), the directory, the browser's root.
+  enter();
+  EXPECT_EQ(dialogs->PickColor(0x123456), 0x123456u);
+  escape();
+  EXPECT_EQ(dialogs->PickColor(0x123456), std::nullopt);
+  platform::FileRequest file;
+  file.filters = ParseFileFilter("Text files|*.txt");
+  file.name = "notes.txt";
+  enter();
+  EXPECT_EQ(dialogs->PickFile(file), (cwd / "notes.txt").string());
+  enter();
+  EXPECT_EQ(dialogs->PickDirectory(cwd.parent_path().string()), cwd.parent_path().string());
+  enter();
+  EXPECT_EQ(dialogs->BrowseFolder("Where to?", cwd.string()), cwd.string());
+
+  // A request to end the program closes the dialog and stays for the game.
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  file.save = true;
+  EXPECT_EQ(dialogs->PickFile(file), std::nullopt);
+  EXPECT_EQ(SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1);
+  EXPECT_EQ(std::filesystem::current_path(), cwd);
+
   EXPECT_EQ(Capture(0, 0, 1, 1).At(0, 0), 0xFFFF0000u);
   DrawClear(0x00FF00, 1);
   EXPECT_EQ(Capture(10, 10, 1, 1).At(0, 0), 0xFF00FF00u);
