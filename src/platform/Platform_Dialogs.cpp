@@ -105,7 +105,11 @@ void ApplyStyle() {
 // previous OpenGL and ImGui contexts back.
 class CDialogWindow {
 public:
-  CDialogWindow() : prevWindow_(SDL_GL_GetCurrentWindow()), prevContext_(SDL_GL_GetCurrentContext()) {
+  CDialogWindow()
+      : prevWindow_(SDL_GL_GetCurrentWindow()),
+        prevContext_(SDL_GL_GetCurrentContext()),
+        prevCursor_(SDL_GetCursor()),
+        prevCursorShown_(SDL_ShowCursor(SDL_QUERY)) {
     prevImGui_ = ImGui::GetCurrentContext();
   }
 
@@ -126,6 +130,9 @@ public:
     else
       SDL_GL_MakeCurrent(nullptr, nullptr);
     ImGui::SetCurrentContext(prevImGui_);
+    // ImGui sets the mouse cursor as its widgets ask; the game's comes back.
+    if (prevCursor_) SDL_SetCursor(prevCursor_);
+    if (prevCursorShown_ >= 0) SDL_ShowCursor(prevCursorShown_);
     // A request to end the program belongs to the game: it sees it once
     // the dialog has closed.
     if (quit_) {
@@ -138,7 +145,8 @@ public:
   CDialogWindow(const CDialogWindow&) = delete;
   CDialogWindow& operator=(const CDialogWindow&) = delete;
 
-  bool Open(const std::string& title, Uint32 flags, int width, int height) {
+  // `navigation`: ImGui moves between the widgets with the keyboard.
+  bool Open(const std::string& title, Uint32 flags, int width, int height, bool navigation = true) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -154,7 +162,7 @@ public:
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    if (navigation) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ApplyStyle();
     if (const char* hint = SDL_GetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH)) clickThrough_ = hint;
     sdlBackend_ = ImGui_ImplSDL2_InitForOpenGL(window_, context_);
@@ -169,6 +177,7 @@ public:
   // game is stopped while its dialog is open.
   void Pump(int milliseconds) {
     escape_ = enter_ = false;
+    keys_.clear();
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, milliseconds)) return;
     do Handle(e);
@@ -179,6 +188,8 @@ public:
   // for the ones that stay).
   bool Escape() const { return escape_; }
   bool Enter() const { return enter_; }
+  // The keys pressed (SDL key codes) in the last Pump, in order.
+  const std::vector<SDL_Keycode>& Keys() const { return keys_; }
   bool FocusLost() const { return focusLost_; }
   bool CloseRequested() const { return closeRequested_ || quit_; }
 
@@ -265,6 +276,7 @@ private:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusLost_ = true;
     } else if (e.type == SDL_KEYDOWN) {
+      keys_.push_back(e.key.keysym.sym);
       if (e.key.keysym.sym == SDLK_ESCAPE) escape_ = true;
       if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) enter_ = true;
     }
@@ -273,6 +285,8 @@ private:
 
   SDL_Window* prevWindow_;
   SDL_GLContext prevContext_;
+  SDL_Cursor* prevCursor_;
+  int prevCursorShown_;
   ImGuiContext* prevImGui_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
@@ -280,6 +294,7 @@ private:
   bool sdlBackend_ = false, glBackend_ = false;
   std::string clickThrough_;
   bool escape_ = false, enter_ = false, focusLost_ = false, closeRequested_ = false, quit_ = false;
+  std::vector<SDL_Keycode> keys_;
 };
 
 // The flags of the one full-window ImGui window each dialog draws in.
@@ -314,10 +329,10 @@ MenuLayout LayOutMenu(const MenuRequest& menu) {
   return layout;
 }
 
-// One frame of the menu. Returns the item clicked (or activated with the
-// keyboard); `size` receives the menu's size and `rects` each item's
-// screen rectangle (min, max).
-std::optional<int> DrawMenu(const MenuRequest& menu, MenuLayout& layout, ImVec2& size,
+// One frame of the menu with item `highlight` lit (-1: none), which
+// follows the mouse as it moves. Returns the item clicked; `size` receives
+// the menu's size and `rects` each item's screen rectangle.
+std::optional<int> DrawMenu(const MenuRequest& menu, MenuLayout& layout, int& highlight, ImVec2& size,
                             std::vector<std::pair<ImVec2, ImVec2>>* rects = nullptr) {
   if (layout.width == 0) {
     float widest = 0;
@@ -334,7 +349,10 @@ std::optional<int> DrawMenu(const MenuRequest& menu, MenuLayout& layout, ImVec2&
     }
     ImGui::PushID(number);
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    if (ImGui::Selectable("##item", false, ImGuiSelectableFlags_None, ImVec2(layout.width, 0))) chosen = number;
+    if (ImGui::Selectable("##item", highlight == number, ImGuiSelectableFlags_None, ImVec2(layout.width, 0)))
+      chosen = number;
+    const ImVec2 moved = ImGui::GetIO().MouseDelta;
+    if (ImGui::IsItemHovered() && (moved.x != 0 || moved.y != 0)) highlight = number;
     TextAt(ImVec2(at.x + kMenuItemMargin, at.y), layout.texts[i]);
     if (rects) rects->emplace_back(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::PopID();
@@ -349,12 +367,14 @@ std::optional<int> RunMenu(const MenuRequest& menu) {
   int x = menu.x, y = menu.y;
   if (menu.atMouse) SDL_GetGlobalMouseState(&x, &y);
   CDialogWindow window;
-  if (!window.Open("Menu", SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR, 1024, 768))
+  if (!window.Open("Menu", SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR, 1024, 768,
+                   false))
     return std::nullopt;
   MenuLayout layout = LayOutMenu(menu);
   window.Show(window.Measure([&] {
     ImVec2 size;
-    DrawMenu(menu, layout, size);
+    int none = -1;
+    DrawMenu(menu, layout, none, size);
     return size;
   }),
               &x, &y);
@@ -362,14 +382,25 @@ std::optional<int> RunMenu(const MenuRequest& menu) {
   // window under the mouse, so the buttons are watched on the whole desktop;
   // a button held when the menu opened counts once it has been let go.
   Uint32 buttons = SDL_GetGlobalMouseState(nullptr, nullptr);
+  const int items = static_cast<int>(std::count_if(menu.lines.begin(), menu.lines.end(),
+                                                   [](const MenuLine& l) { return !l.separator; }));
+  int highlight = -1;
   for (;;) {
     window.BeginFrame();
     ImVec2 size;
-    std::optional<int> chosen = DrawMenu(menu, layout, size);
+    std::optional<int> chosen = DrawMenu(menu, layout, highlight, size);
     window.Present();
     if (chosen) return chosen;
     window.Pump(15);
     if (window.Escape() || window.FocusLost() || window.CloseRequested()) return std::nullopt;
+    // The keys of a menu: nothing is lit at first; Down lights the first
+    // item, Up the last, both wrap around; Enter or Space takes the lit one.
+    for (SDL_Keycode key : window.Keys()) {
+      if (items == 0) break;
+      if (key == SDLK_DOWN) highlight = (highlight + 1) % items;
+      if (key == SDLK_UP) highlight = highlight <= 0 ? items - 1 : highlight - 1;
+      if ((key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) && highlight >= 0) return highlight;
+    }
     int mx = 0, my = 0;
     const Uint32 now = SDL_GetGlobalMouseState(&mx, &my);
     const Uint32 pressed = now & ~buttons;
@@ -750,7 +781,7 @@ bool RenderMenuPicture(const MenuRequest& menu, int hovered, std::vector<uint32_
   bool ok = false;
   {
     CDialogWindow window;
-    if (window.Open("Menu", SDL_WINDOW_BORDERLESS, 1024, 768)) {
+    if (window.Open("Menu", SDL_WINDOW_BORDERLESS, 1024, 768, false)) {
       MenuLayout layout = LayOutMenu(menu);
       const ImVec2 away(-FLT_MAX, -FLT_MAX);
       std::vector<std::pair<ImVec2, ImVec2>> rects;
@@ -758,7 +789,8 @@ bool RenderMenuPicture(const MenuRequest& menu, int hovered, std::vector<uint32_
       for (int i = 0; i < 2; ++i) {
         window.BeginFrame(&away);
         rects.clear();
-        DrawMenu(menu, layout, size, &rects);
+        int none = -1;
+        DrawMenu(menu, layout, none, size, &rects);
         ImGui::EndFrame();
       }
       width = std::max(1, static_cast<int>(std::ceil(size.x)));
@@ -778,7 +810,8 @@ bool RenderMenuPicture(const MenuRequest& menu, int hovered, std::vector<uint32_
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
       if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         window.BeginFrame(&mouse);
-        DrawMenu(menu, layout, size);
+        int lit = hovered;
+        DrawMenu(menu, layout, lit, size);
         window.Render(framebuffer);
         std::vector<uint32_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height));
         glPixelStorei(GL_PACK_ALIGNMENT, 4);

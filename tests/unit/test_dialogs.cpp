@@ -169,6 +169,19 @@ void PushKey(SDL_Keycode key, SDL_Scancode code) {
   SDL_PushEvent(&e);
 }
 
+// A key pressed a while later, from a timer: after the dialog has drawn
+// a few frames.
+struct Key {
+  SDL_Keycode key;
+  SDL_Scancode code;
+};
+Key kEscapeKey{SDLK_ESCAPE, SDL_SCANCODE_ESCAPE};
+Key kEnterKey{SDLK_RETURN, SDL_SCANCODE_RETURN};
+Uint32 PushLater(Uint32, void* key) {
+  PushKey(static_cast<Key*>(key)->key, static_cast<Key*>(key)->code);
+  return 0;
+}
+
 TEST_F(GfxMenu, WindowedDialogsCloseOnTheirKeysAndGiveTheGameItsContextBack) {
   DrawClear(0x0000FF, 1);
   std::unique_ptr<platform::IDialogs> dialogs = platform::CreateWindowedDialogs();
@@ -181,6 +194,16 @@ TEST_F(GfxMenu, WindowedDialogsCloseOnTheirKeysAndGiveTheGameItsContextBack) {
   menu.atMouse = false;
   escape();
   EXPECT_EQ(dialogs->ShowMenu(menu), std::nullopt);
+  // Enter alone chooses nothing; Down moves to the first item, and Enter,
+  // frames later, takes it.
+  enter();
+  SDL_TimerID later = SDL_AddTimer(150, PushLater, &kEscapeKey);
+  EXPECT_EQ(dialogs->ShowMenu(menu), std::nullopt);
+  SDL_RemoveTimer(later);
+  PushKey(SDLK_DOWN, SDL_SCANCODE_DOWN);
+  later = SDL_AddTimer(150, PushLater, &kEnterKey);
+  EXPECT_EQ(dialogs->ShowMenu(menu), 0);
+  SDL_RemoveTimer(later);
 
   // Enter takes the preset: the colour, the typed name (in the directory
   // the dialog started in), the directory, the browser's root.
