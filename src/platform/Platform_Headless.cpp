@@ -14,7 +14,9 @@ namespace {
 class CHeadlessUI final : public IPlatformUI {
 public:
   CHeadlessUI(std::function<void(std::string_view)> sink, CAnswers answers)
-      : sink_(std::move(sink)), answers_(std::move(answers)) {}
+      : sink_(std::move(sink)),
+        answers_(std::move(answers)),
+        dialogs_(CreateHeadlessDialogs(answers_, [this](std::string_view text) { Write(text); })) {}
 
   bool IsHeadless() const override { return true; }
 
@@ -48,6 +50,8 @@ public:
   // Input comes from the replay and from keys the game posts.
   void ProcessMessages() override { PumpInput(); }
 
+  IDialogs& Dialogs() override { return *dialogs_; }
+
 private:
   void Write(std::string_view text) {
     std::string line = AnsiToTerminal(text);
@@ -67,6 +71,7 @@ private:
 
   std::function<void(std::string_view)> sink_;
   CAnswers answers_;
+  std::unique_ptr<IDialogs> dialogs_;  // answering from answers_
 };
 
 IPlatformUI* g_ui = nullptr;

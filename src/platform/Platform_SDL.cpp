@@ -267,6 +267,11 @@ public:
     return std::make_unique<CSDLSplashWindow>(w, style, shaped);
   }
 
+  IDialogs& Dialogs() override {
+    if (!dialogs_) dialogs_ = CreateWindowedDialogs();
+    return *dialogs_;
+  }
+
   void ProcessMessages() override {
     SDL_PumpEvents();
     PumpSDLInput();
@@ -280,6 +285,9 @@ public:
     if (exposed)
       for (CSDLSplashWindow* w : g_splashes) w->Repaint();
   }
+
+private:
+  std::unique_ptr<IDialogs> dialogs_;
 };
 
 }  // namespace

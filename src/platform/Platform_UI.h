@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/Platform_Dialogs.h"
+
 namespace platform {
 
 // A borrowed picture: `width` x `height` pixel words 0xAARRGGBB, rows top
@@ -143,6 +145,10 @@ public:
   // closes it. Headless, the text (when there is any) goes to standard
   // error and the window closes at once, modal or not.
   virtual void ShowInfoWindow(const InfoWindowStyle& style, std::string_view plainText) = 0;
+
+  // The popup menu and the system dialogs (colour, files, directories) of
+  // this desktop; headless, they answer from the given answers.
+  virtual IDialogs& Dialogs() = 0;
 };
 
 // The desktop of this run, for the parts of the runner that show dialogs

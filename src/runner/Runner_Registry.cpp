@@ -4,6 +4,7 @@
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
 #include "functions/Function_Data_Structures.h"
+#include "functions/Function_Dialogs.h"
 #include "functions/Function_Math.h"
 #include "functions/Function_String.h"
 #include "graphics/Function_Draw.h"
@@ -68,4 +69,5 @@ void RegisterBuiltins() {
   RegisterHelpFunctions();
   RegisterInteractionFunctions();
   RegisterSplashFunctions();
+  RegisterDialogFunctions();
 }

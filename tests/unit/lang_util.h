@@ -111,6 +111,10 @@ public:
   std::vector<std::string> questions;
   std::vector<std::string> textAnswers;
   std::vector<std::string> infoPages;  // the plain text of each game information shown
+  // The menus and dialogs answer as headless ones do, from these answers,
+  // and write their texts into dialogTexts.
+  platform::CAnswers dialogAnswers;
+  std::vector<std::string> dialogTexts;
 
   bool IsHeadless() const override { return true; }
   void DesktopSize(int& width, int& height) const override {
@@ -135,6 +139,11 @@ public:
     textAnswers.erase(textAnswers.begin());
     return answer;
   }
+  platform::IDialogs& Dialogs() override {
+    if (!dialogs_)
+      dialogs_ = platform::CreateHeadlessDialogs(dialogAnswers, [this](std::string_view t) { dialogTexts.emplace_back(t); });
+    return *dialogs_;
+  }
   platform::ErrorChoice ShowErrorDialog(std::string_view text, bool abortOnly) override {
     dialogs.push_back(Dialog{std::string(text), abortOnly});
     if (answers.empty()) return platform::ErrorChoice::Ignore;
@@ -142,6 +151,9 @@ public:
     answers.erase(answers.begin());
     return answer;
   }
+
+private:
+  std::unique_ptr<platform::IDialogs> dialogs_;
 };
 
 // Resets the language's state around every test and runs it in a scratch
