@@ -2,6 +2,7 @@
 // keys, replayed input, joysticks, and the translation of SDL's events.
 #define SDL_MAIN_HANDLED
 #include "platform/Platform_Input.h"
+#include "platform/Platform_SDLRoute.h"
 
 #include <SDL.h>
 
@@ -532,13 +533,16 @@ void PumpSDLInput() {
   SDL_Event events[32];
   int n = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
   bool closeRequested = false;
-  for (int i = 0; i < n; ++i) closeRequested |= events[i].window.event == SDL_WINDOWEVENT_CLOSE;
+  for (int i = 0; i < n; ++i)
+    closeRequested |= events[i].window.event == SDL_WINDOWEVENT_CLOSE && !IsOwnWindow(events[i].window.windowID);
   while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_QUIT, SDL_QUIT)) > 0) closeRequested = true;
   if (closeRequested) DeliverCloseRequest();
 
   while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL)) > 0) {
     for (int i = 0; i < n; ++i) {
       const SDL_Event& e = events[i];
+      // The runner's own windows left open beside the game take theirs.
+      if (RouteToOwnWindow(e)) continue;
       switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: TranslateKey(e.key); break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Platform_Input.h"
+#include "platform/Platform_SDLRoute.h"
 #include "platform/Platform_UI.h"
 
 namespace platform {
@@ -78,6 +79,15 @@ public:
     }
   }
 
+  bool TakeEvent(WindowEvent& out) override {
+    if (pending_.empty()) return false;
+    out = pending_.front();
+    pending_.erase(pending_.begin());
+    return true;
+  }
+
+  Uint32 Id() const { return SDL_GetWindowID(window_); }
+
   void Repaint() {
     if (last_.empty()) return;
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(last_.data(), lastWidth_, lastHeight_, 32, lastWidth_ * 4,
@@ -100,7 +110,6 @@ public:
     SDL_FreeSurface(src);
   }
 
-private:
   // Turns an event of this window into what the engine sees; events of
   // other windows are dropped, except that any window may need a repaint.
   void Translate(const SDL_Event& e) {
@@ -174,6 +183,7 @@ private:
     }
   }
 
+private:
   SDL_Window* window_;
   std::vector<WindowEvent> pending_;
   SplashStyle style_;
@@ -186,6 +196,28 @@ private:
   int lastWidth_ = 0;
   int lastHeight_ = 0;
 };
+
+// The window an event is meant for; 0 for events of no window.
+Uint32 EventWindow(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    default: return 0;
+  }
+}
+
+CSDLSplashWindow* OwnWindow(Uint32 id) {
+  if (id == 0) return nullptr;
+  for (CSDLSplashWindow* w : g_splashes)
+    if (w->Id() == id) return w;
+  return nullptr;
+}
 
 class CSDLUI final : public IPlatformUI {
 public:
@@ -281,7 +313,10 @@ public:
     bool exposed = false;
     int n;
     while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT)) > 0)
-      for (int i = 0; i < n; ++i) exposed |= events[i].window.event == SDL_WINDOWEVENT_EXPOSED;
+      for (int i = 0; i < n; ++i) {
+        exposed |= events[i].window.event == SDL_WINDOWEVENT_EXPOSED;
+        RouteToOwnWindow(events[i]);
+      }
     if (exposed)
       for (CSDLSplashWindow* w : g_splashes) w->Repaint();
   }
@@ -291,6 +326,15 @@ private:
 };
 
 }  // namespace
+
+bool IsOwnWindow(Uint32 windowId) { return OwnWindow(windowId) != nullptr; }
+
+bool RouteToOwnWindow(const SDL_Event& e) {
+  CSDLSplashWindow* w = OwnWindow(EventWindow(e));
+  if (!w) return false;
+  w->Translate(e);
+  return true;
+}
 
 std::unique_ptr<IPlatformUI> CreatePlatformUI(bool headless, const std::function<void(std::string_view)>& note,
                                               CAnswers answers) {

@@ -78,6 +78,10 @@ public:
   // other windows of the runner is dropped meanwhile: the game is stopped
   // while one of its dialogs is open. False when nothing came in time.
   virtual bool WaitEvent(WindowEvent& out, int milliseconds) = 0;
+  // For a window left open while the game runs on: the next event that
+  // reached it meanwhile. Never waits and never takes input meant for the
+  // game window. False when there is none.
+  virtual bool TakeEvent(WindowEvent& out) = 0;
 };
 
 // The answers a person would give to the dialogs of a headless run, in

@@ -112,6 +112,7 @@ void PresentFrame() {
 
 // The special keys, at most one a step; the key that fires is used up.
 void SpecialKeys() {
+  ServiceGameInformation();
   const int32_t key = g_Input.keyboardLastKey;
   if (key == 112 && g_Settings.f1ShowsInfo) {
     // What was typed while the window was up is not the game's.

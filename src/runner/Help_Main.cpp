@@ -72,56 +72,80 @@ CBitmap32 PaintInfoPage(const RRichPage& page, int32_t width, int32_t height, in
   return canvas;
 }
 
-// The page, formatted, in a window of our own until the player closes it
-// (Escape or the window's close box); the arrow, page and Home/End keys and
-// the wheel scroll it. False when no such window can be opened.
-bool ShowInfoPage(platform::IPlatformUI& ui, const platform::InfoWindowStyle& style) {
-  if (style.width <= 0 || style.height <= 0) return false;
-  platform::SplashStyle s;
-  s.left = style.left;
-  s.top = style.top;
-  s.width = style.width;
-  s.height = style.height;
-  s.busyCursor = false;
-  s.topmost = true;
-  s.captioned = style.border != platform::InfoBorder::None;
-  s.caption = style.caption;
-  std::unique_ptr<platform::ISplashWindow> window = ui.OpenSplashWindow(s);
-  if (!window) return false;
-  CRichPageFonts fonts;
-  const RRichPage page =
-      LayoutRichPage(ParseRichText(g_GameInformation.text), style.width - 2 * kInfoMargin, fonts.Source(), 0);
-  const int32_t maxScroll = std::max(0, page.height + 2 * kInfoMargin - style.height);
-  int32_t scroll = 0;
-  CBitmap32 picture = PaintInfoPage(page, style.width, style.height, scroll, style.background);
-  window->Present({picture.Width(), picture.Height(), picture.Pixels()});
-  using K = platform::WindowEvent::Kind;
-  while (platform::InterruptSignal() == 0) {
-    platform::WindowEvent e;
-    if (!window->WaitEvent(e, 100)) continue;
-    int32_t to = scroll;
-    if (e.kind == K::CloseRequest || (e.kind == K::KeyDown && e.key == 27)) break;
+// The page, formatted, in a window of our own. The arrow, page and
+// Home/End keys and the wheel scroll it; Escape and the window's close box
+// close it.
+class CInfoWindow {
+public:
+  // Nothing when no such window can be opened.
+  static std::unique_ptr<CInfoWindow> Open(platform::IPlatformUI& ui, const platform::InfoWindowStyle& style) {
+    if (style.width <= 0 || style.height <= 0) return nullptr;
+    platform::SplashStyle s;
+    s.left = style.left;
+    s.top = style.top;
+    s.width = style.width;
+    s.height = style.height;
+    s.busyCursor = false;
+    // A window the game waits for comes to the front; one beside the game
+    // stays on top only when the game asks.
+    s.topmost = style.modal || style.stayOnTop;
+    s.captioned = style.border != platform::InfoBorder::None;
+    s.caption = style.caption;
+    std::unique_ptr<platform::ISplashWindow> window = ui.OpenSplashWindow(s);
+    if (!window) return nullptr;
+    return std::unique_ptr<CInfoWindow>(new CInfoWindow(std::move(window), style));
+  }
+
+  platform::ISplashWindow& Window() { return *window_; }
+
+  // Reacts to one event; false once the window is to close.
+  bool Handle(const platform::WindowEvent& e) {
+    using K = platform::WindowEvent::Kind;
+    if (e.kind == K::CloseRequest || (e.kind == K::KeyDown && e.key == 27)) return false;
+    int32_t to = scroll_;
     if (e.kind == K::Wheel) to -= e.wheel * 3 * kInfoLine;
     if (e.kind == K::KeyDown) {
       switch (e.key) {
-        case 38: to -= kInfoLine; break;                  // up
-        case 40: to += kInfoLine; break;                  // down
-        case 33: to -= style.height - kInfoLine; break;   // page up
-        case 34: to += style.height - kInfoLine; break;   // page down
-        case 36: to = 0; break;                           // home
-        case 35: to = maxScroll; break;                   // end
+        case 38: to -= kInfoLine; break;                    // up
+        case 40: to += kInfoLine; break;                    // down
+        case 33: to -= style_.height - kInfoLine; break;    // page up
+        case 34: to += style_.height - kInfoLine; break;    // page down
+        case 36: to = 0; break;                             // home
+        case 35: to = maxScroll_; break;                    // end
         default: break;
       }
     }
-    to = std::clamp(to, 0, maxScroll);
-    if (to != scroll) {
-      scroll = to;
-      picture = PaintInfoPage(page, style.width, style.height, scroll, style.background);
-      window->Present({picture.Width(), picture.Height(), picture.Pixels()});
+    to = std::clamp(to, 0, maxScroll_);
+    if (to != scroll_) {
+      scroll_ = to;
+      Present();
     }
+    return true;
   }
-  return true;
-}
+
+private:
+  CInfoWindow(std::unique_ptr<platform::ISplashWindow> window, const platform::InfoWindowStyle& style)
+      : window_(std::move(window)), style_(style), fonts_(false) {
+    page_ = LayoutRichPage(ParseRichText(g_GameInformation.text), style.width - 2 * kInfoMargin, fonts_.Source(), 0);
+    maxScroll_ = std::max(0, page_.height + 2 * kInfoMargin - style.height);
+    Present();
+  }
+
+  void Present() {
+    const CBitmap32 picture = PaintInfoPage(page_, style_.width, style_.height, scroll_, style_.background);
+    window_->Present({picture.Width(), picture.Height(), picture.Pixels()});
+  }
+
+  std::unique_ptr<platform::ISplashWindow> window_;
+  platform::InfoWindowStyle style_;
+  CRichPageFonts fonts_;
+  RRichPage page_;
+  int32_t scroll_ = 0, maxScroll_ = 0;
+};
+
+// The window left open beside the running game, when the game information
+// does not pause the game.
+std::unique_ptr<CInfoWindow> g_openInfo;
 
 }  // namespace
 
@@ -131,9 +155,30 @@ void ShowGameInformation() {
   ui.DesktopSize(screenWidth, screenHeight);
   const platform::InfoWindowStyle style =
       PlaceGameInformation(g_GameInformation, screenWidth, screenHeight, WindowClientRect());
-  if (ShowInfoPage(ui, style)) return;
-  ui.ShowInfoWindow(style, RichTextToPlain(ParseRichText(g_GameInformation.text)));
+  // A new page replaces a window still open.
+  g_openInfo.reset();
+  std::unique_ptr<CInfoWindow> window = CInfoWindow::Open(ui, style);
+  if (!window) {
+    ui.ShowInfoWindow(style, RichTextToPlain(ParseRichText(g_GameInformation.text)));
+    return;
+  }
+  if (!style.modal) {
+    g_openInfo = std::move(window);
+    return;
+  }
+  while (platform::InterruptSignal() == 0) {
+    platform::WindowEvent e;
+    if (window->Window().WaitEvent(e, 100) && !window->Handle(e)) break;
+  }
 }
+
+void ServiceGameInformation() {
+  platform::WindowEvent e;
+  while (g_openInfo && g_openInfo->Window().TakeEvent(e))
+    if (!g_openInfo->Handle(e)) g_openInfo.reset();
+}
+
+void CloseGameInformation() { g_openInfo.reset(); }
 
 bool LoadGameInformation(const std::string& file) {
   std::vector<uint8_t> bytes;

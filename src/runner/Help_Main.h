@@ -23,8 +23,14 @@ platform::InfoWindowStyle PlaceGameInformation(const CGameInformation& info, int
                                                const platform::GfxRect& gameClient);
 
 // Shows the game information; when it pauses the game, returns only once
-// the window is closed. The caller clears the input state afterwards.
+// the window is closed, otherwise the window stays open beside the game
+// (replacing one still open). The caller clears the input state afterwards.
 void ShowGameInformation();
+// Lets a window left open beside the game react to what the player did
+// since the last step; called once a step.
+void ServiceGameInformation();
+// Closes a window left open, before the desktop goes away.
+void CloseGameInformation();
 
 // Makes the text of `file` (rich text, or plain text) the game
 // information; false, keeping the old text, when it cannot be read.

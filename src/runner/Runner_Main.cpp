@@ -1,4 +1,5 @@
 #include "runner/Runner_Main.h"
+#include "runner/Help_Main.h"
 
 #include <cstdio>
 #include <vector>
@@ -133,7 +134,9 @@ int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose) {
     for (const auto& [step, file] : g_Options.screenshots) shots.push_back({step, file});
     SetScreenshots(std::move(shots));
     RunGameLoop();
+    CloseGameInformation();
   } catch (...) {
+    CloseGameInformation();
     ui.ShowMessage(msg::kUnexpected);
     return 1;
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lang_util.h"
 #include "platform/Platform_UI.h"
 #include "runner/Help_Main.h"
 #include "test_util.h"
@@ -112,4 +113,93 @@ TEST_F(HelpWindowShown, HeadlessShowsThePlainTextAndLoadReplacesIt) {
   EXPECT_EQ(shown_.at(3), "just text");
 }
 
+// A window of our own that plays back the player's events: those that come
+// while the game waits for it, and those that come while the game runs on.
+struct ScriptedWindow final : platform::ISplashWindow {
+  std::vector<platform::WindowEvent> waited, taken;
+  std::vector<CBitmap32> pictures;
+  bool* closed = nullptr;
+  ~ScriptedWindow() override {
+    if (closed) *closed = true;
+  }
+  void Present(const platform::ImageView& p) override {
+    CBitmap32 copy(p.width, p.height);
+    std::copy_n(p.pixels, static_cast<size_t>(p.width) * static_cast<size_t>(p.height), copy.Pixels());
+    pictures.push_back(std::move(copy));
+  }
+  void Hide() override {}
+  static bool Pop(std::vector<platform::WindowEvent>& from, platform::WindowEvent& out) {
+    if (from.empty()) return false;
+    out = from.front();
+    from.erase(from.begin());
+    return true;
+  }
+  bool WaitEvent(platform::WindowEvent& out, int) override { return Pop(waited, out); }
+  bool TakeEvent(platform::WindowEvent& out) override { return Pop(taken, out); }
+};
+
+platform::WindowEvent Key(int vk) {
+  platform::WindowEvent e;
+  e.kind = platform::WindowEvent::Kind::KeyDown;
+  e.key = vk;
+  return e;
+}
+
+TEST(HelpWindowOwn, ModalWaitsAndScrollsTheOtherRunsBesideTheGame) {
+  const CGameInformation saved = g_GameInformation;
+  lang_test::RecordingUI ui;
+  platform::SetUI(&ui);
+  std::string text = "{\\rtf1{\\fonttbl{\\f0 Arial;}}";
+  for (int i = 0; i < 20; ++i) text += "Line " + std::to_string(i) + "\\par ";
+  g_GameInformation.text = text + "}";
+  g_GameInformation.width = 200;
+  g_GameInformation.height = 80;
+
+  // Modal: the call returns once Escape closes it; Down scrolled the page
+  // in between, and Up at the top changes nothing.
+  bool modalClosed = false;
+  std::vector<platform::SplashStyle> styles;
+  ui.splashWindows = [&](const platform::SplashStyle& style) {
+    styles.push_back(style);
+    auto w = std::make_unique<ScriptedWindow>();
+    w->waited = {Key(38), Key(40), Key(27)};
+    w->closed = &modalClosed;
+    return w;
+  };
+  ShowGameInformation();
+  EXPECT_TRUE(modalClosed);
+  ASSERT_EQ(styles.size(), 1u);
+  EXPECT_EQ(styles[0].width, 200);
+  EXPECT_EQ(styles[0].caption, "Game Information");
+  EXPECT_TRUE(styles[0].captioned && styles[0].topmost);
+
+  // Not pausing the game: the call returns with the window open, and the
+  // steps let it react until Escape closes it.
+  g_GameInformation.pauseGame = false;
+  bool besideClosed = false;
+  ScriptedWindow* beside = nullptr;
+  ui.splashWindows = [&](const platform::SplashStyle&) {
+    auto w = std::make_unique<ScriptedWindow>();
+    w->closed = &besideClosed;
+    beside = w.get();
+    return w;
+  };
+  ShowGameInformation();
+  ASSERT_NE(beside, nullptr);
+  EXPECT_FALSE(besideClosed);
+  beside->taken = {Key(40)};
+  ServiceGameInformation();
+  EXPECT_FALSE(besideClosed);
+  EXPECT_EQ(beside->pictures.size(), 2u);  // first shown, then scrolled
+  EXPECT_NE(beside->pictures[0], beside->pictures[1]);
+  beside->taken = {Key(27)};
+  ServiceGameInformation();
+  EXPECT_TRUE(besideClosed);
+  ServiceGameInformation();  // nothing left open
+
+  platform::SetUI(nullptr);
+  g_GameInformation = saved;
+}
+
 }  // namespace
+

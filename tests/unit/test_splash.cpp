@@ -215,6 +215,7 @@ public:
     log_.pictures.push_back(std::move(copy));
   }
   void Hide() override {}
+  bool TakeEvent(WindowEvent&) override { return false; }
   bool WaitEvent(WindowEvent& out, int milliseconds) override {
     ++log_.waits;
     if (log_.player) {

@@ -1,0 +1,16 @@
+// Inside the windowed back-end: hands the events of the runner's own
+// border-less windows to those windows, so that the game's input pump
+// leaves them alone.
+#pragma once
+
+#include <SDL.h>
+
+namespace platform {
+
+// True, after queueing it for the window, when the event belongs to one of
+// the runner's own windows.
+bool RouteToOwnWindow(const SDL_Event& e);
+// Whether the window with this id is one of them.
+bool IsOwnWindow(Uint32 windowId);
+
+}  // namespace platform
