@@ -275,17 +275,10 @@ RMessageResult RunMessage(const RMessageRequest& request) {
   state.selected = request.input && !request.preset.empty();
   CBitmap32 picture = PaintMessage(settings, fonts, request, layout, state);
 
-  platform::SplashStyle style;
-  int screenWidth = 0, screenHeight = 0;
-  ui.DesktopSize(screenWidth, screenHeight);
-  style.width = layout.width;
-  style.height = layout.height;
+  platform::SplashStyle style = platform::CentredStyle(ui, layout.width, layout.height);
   if (settings.position) {
     style.left = settings.position->first;
     style.top = settings.position->second;
-  } else {
-    style.left = (screenWidth - layout.width) / 2;
-    style.top = (screenHeight - layout.height) / 2;
   }
   if (settings.backgroundTransparent && settings.background.Exists()) {
     style.colorKeyed = true;

@@ -1,6 +1,7 @@
 #include "graphics/Graphics_Canvas.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "resources/Font_Main.h"
 
@@ -55,18 +56,27 @@ void CanvasFrame(CBitmap32& canvas, RCanvasRect r, uint32_t pixel) {
   CanvasFill(canvas, {r.x + r.w - 1, r.y, 1, r.h}, pixel);
 }
 
-void CanvasPicture(CBitmap32& canvas, RCanvasRect rect, const CBitmap32& picture, bool blend) {
-  if (!picture.Exists() || picture.Width() <= 0 || picture.Height() <= 0 || rect.w <= 0 || rect.h <= 0) return;
+void CanvasPixels(CBitmap32& canvas, RCanvasRect rect, const uint32_t* pixels, int32_t width, int32_t height,
+                  bool blend) {
+  if (!pixels || width <= 0 || height <= 0 || rect.w <= 0 || rect.h <= 0) return;
   const RCanvasRect r = Clipped(canvas, rect);
+  if (r.w <= 0) return;
+  std::vector<int32_t> columns(static_cast<size_t>(r.w));
+  for (int32_t x = 0; x < r.w; ++x)
+    columns[static_cast<size_t>(x)] = static_cast<int32_t>((int64_t{r.x} + x - rect.x) * width / rect.w);
   for (int32_t y = r.y; y < r.y + r.h; ++y) {
-    const int64_t sy = (int64_t{y} - rect.y) * picture.Height() / rect.h;
-    const uint32_t* src = picture.Row(static_cast<int32_t>(sy));
-    uint32_t* dst = canvas.Row(y);
-    for (int32_t x = r.x; x < r.x + r.w; ++x) {
-      const uint32_t p = src[(int64_t{x} - rect.x) * picture.Width() / rect.w];
+    const int64_t sy = (int64_t{y} - rect.y) * height / rect.h;
+    const uint32_t* src = pixels + static_cast<size_t>(sy) * static_cast<size_t>(width);
+    uint32_t* dst = canvas.Row(y) + r.x;
+    for (int32_t x = 0; x < r.w; ++x) {
+      const uint32_t p = src[columns[static_cast<size_t>(x)]];
       dst[x] = blend ? Blend(dst[x], p, p >> 24) : p;
     }
   }
+}
+
+void CanvasPicture(CBitmap32& canvas, RCanvasRect rect, const CBitmap32& picture, bool blend) {
+  if (picture.Exists()) CanvasPixels(canvas, rect, picture.Pixels(), picture.Width(), picture.Height(), blend);
 }
 
 int64_t CanvasText(CBitmap32& canvas, const CFont& font, int32_t x, int32_t y, std::string_view text, uint32_t pixel,

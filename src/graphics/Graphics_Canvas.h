@@ -13,6 +13,7 @@ class CFont;
 
 struct RCanvasRect {
   int32_t x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const RCanvasRect&) const = default;
   bool Contains(int32_t px, int32_t py) const { return px >= x && py >= y && px < x + w && py < y + h; }
 };
 
@@ -25,8 +26,12 @@ constexpr uint32_t CanvasColor(int64_t color) {
 void CanvasFill(CBitmap32& canvas, RCanvasRect rect, uint32_t pixel);
 // An outline one pixel wide just inside the rectangle.
 void CanvasFrame(CBitmap32& canvas, RCanvasRect rect, uint32_t pixel);
-// The picture stretched (nearest pixel) over the rectangle, blended by its
-// alpha when `blend`, copied as it is otherwise.
+// A picture of `width` x `height` pixel words (rows top first) stretched
+// over the rectangle by taking the nearest pixel, blended by its alpha when
+// `blend` (over an opaque canvas the result stays opaque), copied as it is
+// otherwise.
+void CanvasPixels(CBitmap32& canvas, RCanvasRect rect, const uint32_t* pixels, int32_t width, int32_t height,
+                  bool blend);
 void CanvasPicture(CBitmap32& canvas, RCanvasRect rect, const CBitmap32& picture, bool blend);
 // The text on one line with the top of its cells at `y`, in `pixel`'s
 // colour; only what lies inside `clip` is touched. Returns its width.

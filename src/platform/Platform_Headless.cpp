@@ -90,6 +90,17 @@ IPlatformUI& UI() {
 
 void SetUI(IPlatformUI* ui) { g_ui = ui; }
 
+SplashStyle CentredStyle(const IPlatformUI& ui, int width, int height) {
+  int screenWidth = 0, screenHeight = 0;
+  ui.DesktopSize(screenWidth, screenHeight);
+  SplashStyle style;
+  style.width = width;
+  style.height = height;
+  style.left = (screenWidth - width) / 2;
+  style.top = (screenHeight - height) / 2;
+  return style;
+}
+
 bool CAnswers::Load(const std::string& path, CAnswers& out) {
   std::ifstream in(path);
   if (!in) return false;

@@ -134,22 +134,12 @@ public:
         w.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
         pending_.push_back(w);
         // Keys that type a control character, which text input leaves out.
-        if (e.type == SDL_KEYDOWN && (vk == 8 || vk == 9 || vk == 13 || vk == 27)) {
-          WindowEvent c;
-          c.kind = WindowEvent::Kind::Char;
-          c.ch = static_cast<uint8_t>(vk);
-          pending_.push_back(c);
-        }
+        if (e.type == SDL_KEYDOWN && (vk == 8 || vk == 9 || vk == 13 || vk == 27)) PushChar(static_cast<uint8_t>(vk));
         return;
       }
       case SDL_TEXTINPUT:
         if (e.text.windowID != id) return;
-        for (char ch : TextToAnsi(e.text.text)) {
-          WindowEvent c;
-          c.kind = WindowEvent::Kind::Char;
-          c.ch = static_cast<uint8_t>(ch);
-          pending_.push_back(c);
-        }
+        for (char ch : TextToAnsi(e.text.text)) PushChar(static_cast<uint8_t>(ch));
         return;
       case SDL_MOUSEMOTION:
         if (e.motion.windowID != id) return;
@@ -184,6 +174,13 @@ public:
   }
 
 private:
+  void PushChar(uint8_t ch) {
+    WindowEvent c;
+    c.kind = WindowEvent::Kind::Char;
+    c.ch = ch;
+    pending_.push_back(c);
+  }
+
   SDL_Window* window_;
   std::vector<WindowEvent> pending_;
   SplashStyle style_;

@@ -155,6 +155,10 @@ public:
   virtual IDialogs& Dialogs() = 0;
 };
 
+// The style of a window of width x height centred on the desktop, with
+// everything else as SplashStyle starts.
+SplashStyle CentredStyle(const IPlatformUI& ui, int width, int height);
+
 // The desktop of this run, for the parts of the runner that show dialogs
 // from deep inside the game (run-time errors, messages of functions).
 // Without one set, a headless desktop that writes to standard error.

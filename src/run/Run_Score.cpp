@@ -158,13 +158,7 @@ void ShowScoreTable(int32_t score) {
   CScoreTable table = LoadScores();
   std::optional<int> place = InsertScore(table, "", score);
   platform::IPlatformUI& ui = platform::UI();
-  platform::SplashStyle style;
-  int screenWidth = 0, screenHeight = 0;
-  ui.DesktopSize(screenWidth, screenHeight);
-  style.width = kTableWidth;
-  style.height = kTableHeight;
-  style.left = (screenWidth - kTableWidth) / 2;
-  style.top = (screenHeight - kTableHeight) / 2;
+  platform::SplashStyle style = platform::CentredStyle(ui, kTableWidth, kTableHeight);
   style.busyCursor = false;
   style.topmost = true;
   style.captioned = g_ScoreSettings.border;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graphics/Graphics_Canvas.h"
+#include "graphics/Graphics_PagePainter.h"
 #include "graphics/Graphics_RichPage.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/Platform_File.h"
@@ -62,13 +63,7 @@ CBitmap32 PaintInfoPage(const RRichPage& page, int32_t width, int32_t height, in
   CBitmap32 canvas(width, height);
   const RCanvasRect all{0, 0, width, height};
   CanvasFill(canvas, all, CanvasColor(background));
-  for (const RRichPiece& piece : page.pieces) {
-    const int32_t x = kInfoMargin + piece.x, y = kInfoMargin + piece.y - scroll;
-    if (y + piece.height < 0 || y >= height || !piece.font) continue;
-    const uint32_t pixel = CanvasColor(piece.color);
-    CanvasText(canvas, *piece.font, x, y, piece.text, pixel, all);
-    if (piece.underline) CanvasFill(canvas, {x, y + piece.height - 2, piece.width, 1}, pixel);
-  }
+  PaintRichPage(canvas, page, kInfoMargin, kInfoMargin - scroll, all);
   return canvas;
 }
 

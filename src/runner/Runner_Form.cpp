@@ -57,7 +57,7 @@ void TLoadForm::Prepare(CGameSettings& settings, bool debugMode) {
   if (picture_ && !picture_->Exists()) picture_.reset();
   if (picture_) loadImage_ = Rect{0, 0, picture_->Width(), picture_->Height()};
 
-  style_ = platform::SplashStyle{};
+  style_ = platform::CentredStyle(ui_, loadImage_.width, loadImage_.height);
   if (settings.transparentLoadingImage && picture_) {
     style_.colorKeyed = true;
     style_.colorKey = picture_->At(0, picture_->Height() - 1) & 0xFFFFFFu;
@@ -76,12 +76,6 @@ void TLoadForm::Prepare(CGameSettings& settings, bool debugMode) {
 
   clientWidth_ = loadImage_.width;
   clientHeight_ = loadImage_.height;
-  int screenWidth = 0, screenHeight = 0;
-  ui_.DesktopSize(screenWidth, screenHeight);
-  style_.width = clientWidth_;
-  style_.height = clientHeight_;
-  style_.left = (screenWidth - clientWidth_) / 2;
-  style_.top = (screenHeight - clientHeight_) / 2;
 
   emptyShape_.top = clientHeight_ - 32;
   emptyShape_.width = clientWidth_ - 2 * emptyShape_.left;

@@ -37,14 +37,10 @@ int MillisecondsUntil(Clock::time_point t) {
   return static_cast<int>(std::clamp<int64_t>(ms, 0, 60000));
 }
 
-uint32_t OpaquePixel(int32_t color) {
-  const uint32_t c = static_cast<uint32_t>(color);
-  return MakePixel(255, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
+// A picture of the size filled with the pixel.
 CBitmap32 Filled(int32_t width, int32_t height, uint32_t pixel) {
   CBitmap32 canvas = CBitmap32::Uninitialized(width, height);
-  std::fill_n(canvas.Pixels(), static_cast<size_t>(canvas.Width()) * static_cast<size_t>(canvas.Height()), pixel);
+  CanvasFill(canvas, {0, 0, width, height}, pixel);
   return canvas;
 }
 
@@ -198,7 +194,7 @@ private:
         if (early <= 0) break;
         if (!session.Wait(static_cast<int64_t>(early * 1000.0 + 0.999))) return shown;
       }
-      ComposeInto(canvas_, frame.pixels.data(), frame.width, frame.height, rect_);
+      CanvasPixels(canvas_, rect_.Canvas(), frame.pixels.data(), frame.width, frame.height, true);
       window.Present(View(canvas_));
       ++shown;
       last = frame.time;
@@ -233,41 +229,14 @@ RSplashRect Centred(int32_t areaWidth, int32_t areaHeight, int32_t width, int32_
   return {(areaWidth - width) / 2, (areaHeight - height) / 2, width, height};
 }
 
-void ComposeInto(CBitmap32& canvas, const uint32_t* pixels, int32_t width, int32_t height, const RSplashRect& rect) {
-  if (!pixels || width <= 0 || height <= 0 || rect.width <= 0 || rect.height <= 0) return;
-  const int64_t x0 = std::max<int64_t>(rect.left, 0), x1 = std::min<int64_t>(int64_t{rect.left} + rect.width, canvas.Width());
-  const int64_t y0 = std::max<int64_t>(rect.top, 0), y1 = std::min<int64_t>(int64_t{rect.top} + rect.height, canvas.Height());
-  if (x0 >= x1 || y0 >= y1) return;
-  std::vector<int32_t> columns(static_cast<size_t>(x1 - x0));
-  for (int64_t x = x0; x < x1; ++x) columns[static_cast<size_t>(x - x0)] = static_cast<int32_t>((x - rect.left) * width / rect.width);
-  for (int64_t y = y0; y < y1; ++y) {
-    const uint32_t* src = pixels + static_cast<size_t>((y - rect.top) * height / rect.height) * static_cast<size_t>(width);
-    uint32_t* dst = canvas.Row(static_cast<int32_t>(y));
-    for (int64_t x = x0; x < x1; ++x) {
-      const uint32_t s = src[columns[static_cast<size_t>(x - x0)]];
-      const uint32_t a = s >> 24;
-      uint32_t& d = dst[x];
-      if (a == 255) {
-        d = s;
-        continue;
-      }
-      auto mix = [a](uint32_t from, uint32_t over, int shift) {
-        return ((((over >> shift) & 0xFF) * a + ((from >> shift) & 0xFF) * (255 - a) + 127) / 255) << shift;
-      };
-      d = 0xFF000000u | mix(d, s, 16) | mix(d, s, 8) | mix(d, s, 0);
-    }
-  }
-}
-
 CBitmap32 ComposeTextPage(const std::string& richText, int32_t width, int32_t height, int32_t backColor) {
-  CBitmap32 canvas = Filled(std::max(width, 1), std::max(height, 1), OpaquePixel(backColor));
+  CBitmap32 canvas = Filled(std::max(width, 1), std::max(height, 1), CanvasColor(backColor));
   const int32_t inner = canvas.Width() - 2 * kSplashTextMargin;
   if (inner <= 0 || canvas.Height() <= 2 * kSplashTextMargin) return canvas;
   CRichPageFonts fonts(false);
   const RRichPage page = LayoutRichPage(ParseRichText(richText), inner, fonts.Source(), 0);
   PaintRichPage(canvas, page, kSplashTextMargin, kSplashTextMargin,
-                {kSplashTextMargin, kSplashTextMargin, canvas.Width() - kSplashTextMargin,
-                 canvas.Height() - kSplashTextMargin});
+                {kSplashTextMargin, kSplashTextMargin, inner, canvas.Height() - 2 * kSplashTextMargin});
   return canvas;
 }
 
@@ -284,7 +253,7 @@ TSplashForm::Result TSplashForm::ShowImage(const std::string& file, bool fullScr
     return Result::Shown;
   }
   CBitmap32 canvas = Filled(style.width, style.height, MakePixel(255, 0, 0, 0));
-  ComposeInto(canvas, image.Pixels(), image.Width(), image.Height(), rect);
+  CanvasPixels(canvas, rect.Canvas(), image.Pixels(), image.Width(), image.Height(), true);
   window->Present(View(canvas));
   CSplashSession(*window, delay).WaitForClose();
   return Result::Shown;

@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <string>
 
+#include "graphics/Graphics_Canvas.h"
 #include "resources/Graphics_Bitmap32.h"
 
 // Where a picture goes inside an area, in the area's pixels.
 struct RSplashRect {
   int32_t left = 0, top = 0, width = 0, height = 0;
   bool operator==(const RSplashRect&) const = default;
+  RCanvasRect Canvas() const { return {left, top, width, height}; }
 };
 
 // The picture scaled by the smaller of the two ratios area / picture, its
@@ -28,11 +30,6 @@ RSplashRect FitCentred(int32_t areaWidth, int32_t areaHeight, int32_t width, int
 // the area starts left of or above it).
 RSplashRect Centred(int32_t areaWidth, int32_t areaHeight, int32_t width, int32_t height);
 
-// Copies a picture of `width` x `height` pixels into `rect` of `canvas`,
-// scaled by taking the nearest pixel, and blended by its alpha over what
-// the canvas holds; the result is opaque. The parts outside the canvas are
-// left out.
-void ComposeInto(CBitmap32& canvas, const uint32_t* pixels, int32_t width, int32_t height, const RSplashRect& rect);
 
 class TSplashForm {
 public:

@@ -61,7 +61,7 @@ TEST(SplashCompose, ScalesByNearestPixelBlendsByAlphaAndClips) {
   CBitmap32 canvas(6, 6);
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 6; ++x) canvas.At(x, y) = 0xFF000000u;
-  ComposeInto(canvas, picture, 2, 2, {1, 1, 4, 4});
+  CanvasPixels(canvas, {1, 1, 4, 4}, picture, 2, 2, true);
   EXPECT_EQ(canvas.At(0, 0), 0xFF000000u);
   EXPECT_EQ(canvas.At(1, 1), 0xFFFF0000u);
   EXPECT_EQ(canvas.At(2, 2), 0xFFFF0000u);
@@ -71,8 +71,8 @@ TEST(SplashCompose, ScalesByNearestPixelBlendsByAlphaAndClips) {
   EXPECT_EQ(canvas.At(5, 5), 0xFF000000u);
   // Partly outside the canvas: the rest is drawn, nothing outside touched.
   CBitmap32 small(3, 3);
-  ComposeInto(small, picture, 2, 2, {-2, -2, 4, 4});
-  EXPECT_EQ(small.At(0, 0), 0xFF000000u);  // the transparent corner over transparent black
+  CanvasPixels(small, {-2, -2, 4, 4}, picture, 2, 2, true);
+  EXPECT_EQ(small.At(0, 0), 0u);  // the transparent corner leaves the canvas as it was
   EXPECT_EQ(small.At(2, 2), 0u);
 }
 
