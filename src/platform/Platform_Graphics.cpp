@@ -12,6 +12,10 @@
 
 namespace platform {
 
+// In Platform_Desktop.cpp, which keeps the window system's headers away
+// from this file.
+uint64_t NativeWindowHandle(SDL_Window* window);
+
 namespace {
 
 // Reproduces the fixed-function texture stage: modulate or select, with a
@@ -250,6 +254,8 @@ public:
     LargestClientSize(maxW, maxH);
     SDL_SetWindowMinimumSize(window_, std::clamp(width, 1, maxW), std::clamp(height, 1, maxH));
   }
+  uint64_t WindowHandle() const override { return window_ ? NativeWindowHandle(window_) : 0; }
+
   bool HasFocus() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
   WindowNews TakeWindowNews() override {

@@ -172,6 +172,10 @@ public:
   virtual int RefreshRate() const = 0;
   virtual int BackBufferWidth() const = 0;
   virtual int BackBufferHeight() const = 0;
+  // A number that names the game window to the desktop (the X11 window id
+  // where there is one, otherwise the window's number within this
+  // process); 0 when there is no window.
+  virtual uint64_t WindowHandle() const { return 0; }
 };
 
 enum class DeviceFailure { None, NoVideo, NoContext, NoDisplayMode, NoSurfaces };

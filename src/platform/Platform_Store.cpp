@@ -65,12 +65,13 @@ public:
     s.Text(1, NormalizeStoreKey(key));
     s.Text(2, name);
     if (s.Step() != SQLITE_ROW) return std::nullopt;
-    if (sqlite3_column_int(s.Get(), 0) == static_cast<int>(StoreKind::Integer))
-      return StoreValue::Integer(sqlite3_column_int64(s.Get(), 2));
+    const int kind = sqlite3_column_int(s.Get(), 0);
+    if (kind == static_cast<int>(StoreKind::Integer)) return StoreValue::Integer(sqlite3_column_int64(s.Get(), 2));
     const void* bytes = sqlite3_column_blob(s.Get(), 1);
     int size = sqlite3_column_bytes(s.Get(), 1);
-    return StoreValue::String(bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(size))
-                                    : std::string());
+    std::string data = bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(size)) : std::string();
+    return kind == static_cast<int>(StoreKind::Binary) ? StoreValue::Binary(std::move(data))
+                                                        : StoreValue::String(std::move(data));
   }
 
   bool Write(std::string_view key, const std::vector<StoreEntry>& entries) override {
@@ -85,7 +86,7 @@ public:
         s.Text(1, path);
         s.Text(2, e.name);
         s.Int(3, static_cast<int>(e.value.kind));
-        s.Blob(4, e.value.kind == StoreKind::String ? std::string_view(e.value.text) : std::string_view());
+        s.Blob(4, e.value.kind != StoreKind::Integer ? std::string_view(e.value.text) : std::string_view());
         s.Int(5, e.value.kind == StoreKind::Integer ? e.value.number : 0);
         if (s.Step() != SQLITE_DONE) return false;
       }
@@ -206,6 +207,11 @@ std::string UserStoreFolder() {
 
 std::unique_ptr<IUserStore> OpenUserStore(const std::string& folder) {
   return std::make_unique<CSQLiteStore>(folder);
+}
+
+bool UserStoreExists() {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::path(UserStoreFolder()) / "store.db", ec);
 }
 
 IUserStore& UserStore() {

@@ -6,7 +6,8 @@
 // - A key is a path of names separated by "\"; leading and trailing
 //   separators do not count, and keys and value names compare without
 //   regard to the case of A to Z.
-// - A value is a string (8-bit text kept byte for byte) or an integer.
+// - A value is a string (8-bit text kept byte for byte), an integer, or
+//   binary data (bytes kept as they are, such as a real's 8 bytes).
 // - Every write is one transaction: it happens whole or not at all.
 // - A store that cannot be opened, or whose file is damaged, never stops
 //   the game: reads find nothing and writes report failure. A damaged file
@@ -22,15 +23,17 @@
 
 namespace platform {
 
-enum class StoreKind { String, Integer };
+// The numbers are what the file keeps: they never change.
+enum class StoreKind { String = 0, Integer = 1, Binary = 2 };
 
 struct StoreValue {
   StoreKind kind = StoreKind::String;
-  std::string text;    // for strings
+  std::string text;    // for strings and binary data
   int64_t number = 0;  // for integers
 
   static StoreValue String(std::string text) { return {StoreKind::String, std::move(text), 0}; }
   static StoreValue Integer(int64_t number) { return {StoreKind::Integer, {}, number}; }
+  static StoreValue Binary(std::string bytes) { return {StoreKind::Binary, std::move(bytes), 0}; }
   bool operator==(const StoreValue&) const = default;
 };
 
@@ -48,8 +51,9 @@ public:
   virtual bool IsOpen() const = 0;
   // The value `name` under `key`, or nothing.
   virtual std::optional<StoreValue> Read(std::string_view key, std::string_view name) = 0;
-  // Writes all the entries under `key` (creating the key) in one
-  // transaction. False when nothing was written.
+  // Writes all the entries under `key` (creating the key and the keys
+  // above it) in one transaction; no entries only creates the key. False
+  // when nothing was written.
   virtual bool Write(std::string_view key, const std::vector<StoreEntry>& entries) = 0;
   // Whether the key exists (a key exists once a value was written under it).
   virtual bool KeyExists(std::string_view key) = 0;
@@ -67,6 +71,9 @@ std::string UserStoreFolder();
 // Opens (creating when needed) the store file in `folder`, creating the
 // folder too. Always returns a store; see IsOpen.
 std::unique_ptr<IUserStore> OpenUserStore(const std::string& folder);
+
+// Whether the store file exists in UserStoreFolder(), without creating it.
+bool UserStoreExists();
 
 // The store of this run, opened in UserStoreFolder() on first use.
 IUserStore& UserStore();

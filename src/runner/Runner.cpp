@@ -1,10 +1,15 @@
 // Program entry of the runner.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "code/Code_Error.h"
+#include "code/Variable_BuiltIn.h"
+#include "functions/Function_System.h"
+#include "functions/Support_Registry.h"
 #include "functions/Support_Random.h"
+#include "platform/Platform_Clipboard.h"
 #include "platform/Platform_File.h"
 #include "platform/Platform_Input.h"
 #include "platform/Platform_System.h"
@@ -16,9 +21,32 @@
 #include "runner/Runner_Registry.h"
 #include "runner/Support_File.h"
 
+namespace {
+
+// Whether this program carries a game of its own (a stand-alone program).
+bool CarriesGame(const std::string& self) {
+  std::vector<uint8_t> tail;
+  return !self.empty() && platform::ReadFileTail(self, 16, tail) && format::HasTrailer(tail);
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.lexically_normal().string();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  switch (ParseRunnerOptions(args, g_Options)) {
+  const std::string self = platform::ExecutablePath();
+  const bool standAlone = CarriesGame(self);
+  // A stand-alone program's arguments are all its game's; the runner's
+  // options then come from the environment.
+  const ParseResult parsed =
+      standAlone ? ParseStandAloneOptions(args, platform::GetEnv(kOptionsVariable).value_or(""), g_Options)
+                 : ParseRunnerOptions(args, g_Options);
+  switch (parsed) {
     case ParseResult::Run: break;
     case ParseResult::ExitSuccess: return 0;
     case ParseResult::ExitUsageError: return 2;
@@ -40,20 +68,25 @@ int main(int argc, char** argv) {
   }
   RegisterBuiltins();
   g_Error.echoHidden = g_Options.verbose;
+  // Decided once, before any of the game's code runs.
+  g_SecureMode = g_Options.secure || registry::SecureModeFromStore();
 
   std::string game = g_Options.gameFile;
   const bool runCode = !g_Options.runCodeFile.empty();
   if (game.empty() && !runCode) {
     // A runner with no game appended has nothing to play: say how to use it
     // instead of reading its own code as a game.
-    game = platform::ExecutablePath();
-    std::vector<uint8_t> tail;
-    if (game.empty() || !platform::ReadFileTail(game, 16, tail) || !format::HasTrailer(tail)) {
+    if (!standAlone) {
       std::fprintf(stderr, "korvane: no game given and none appended to this program\n"
                            "Try 'korvane --help' for more information.\n");
       return 2;
     }
+    game = self;
   }
+  // Parameter 0 is the game's program or file, as the game would find it.
+  std::vector<std::string> parameters{game.empty() ? self : AbsolutePath(game)};
+  parameters.insert(parameters.end(), g_Options.gameParameters.begin(), g_Options.gameParameters.end());
+  SetGameParameters(std::move(parameters));
 
   // A game ends in order when asked to from outside; running code alone
   // stops at once.
@@ -63,11 +96,15 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::IPlatformUI> ui =
       platform::CreatePlatformUI(g_Options.headless, note, std::move(answers));
   platform::SetUI(ui.get());
+  std::unique_ptr<platform::IClipboard> clipboard =
+      ui->IsHeadless() ? platform::CreateHeadlessClipboard() : platform::CreateDesktopClipboard();
+  platform::SetClipboard(clipboard.get());
   if (!tempDirMade) ui->ShowMessage(msg::kTempDirFailed);
 
   int status = runCode ? RunCodeFile(g_Options.runCodeFile, game, *ui, g_Options.verbose)
                        : RunGame(game, *ui, g_Options.verbose);
 
+  platform::SetClipboard(nullptr);
   platform::SetUI(nullptr);
   ui.reset();
   DeleteTempDir();

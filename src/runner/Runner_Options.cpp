@@ -8,8 +8,11 @@ RunnerOptions g_Options;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: korvane [OPTIONS] [GAME]\n"
+    "Usage: korvane [OPTIONS] [GAME [PARAMETERS...]]\n"
     "Plays the game file GAME, or the game appended to this program.\n"
+    "Everything after GAME is the game's own parameters. A stand-alone\n"
+    "program (korvane-pack --exe) gives all its arguments to its game and\n"
+    "takes these options from the environment variable KORVANE_OPTIONS.\n"
     "\n"
     "Options:\n"
     "  --headless     run without a window or sound device\n"
@@ -44,6 +47,9 @@ constexpr const char* kUsage =
     "                 reported at the end and the exit status is then 1\n"
     "  --audio-out FILE  write everything the game played to FILE as a\n"
     "                 16-bit WAV file\n"
+    "  --secure       run in secure mode: the game may not write files\n"
+    "                 outside the current folder, start programs, write\n"
+    "                 other programs' registry entries or use libraries\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
 
@@ -62,8 +68,6 @@ ParseResult UsageError(const std::string& message) {
 
 ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& out) {
   bool onlyFiles = false;
-  // Whether a game file was named, even with an empty name.
-  bool haveGameFile = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     // The number after an option, consumed when it parses.
@@ -73,9 +77,10 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptio
       return true;
     };
     if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
-      if (haveGameFile) return UsageError("more than one game file given: '" + a + "'");
-      haveGameFile = true;
       out.gameFile = a;
+      // The rest belongs to the game.
+      out.gameParameters.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
     } else if (a == "--") {
       onlyFiles = true;
     } else if (a == "--help" || a == "-h") {
@@ -88,6 +93,8 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptio
       out.headless = true;
     } else if (a == "--verbose") {
       out.verbose = true;
+    } else if (a == "--secure") {
+      out.secure = true;
     } else if (a == "--fast") {
       out.fast = true;
     } else if (a == "--steps") {
@@ -118,5 +125,40 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptio
       return UsageError("unknown option '" + a + "'");
     }
   }
+  return ParseResult::Run;
+}
+
+std::vector<std::string> SplitOptionsText(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  char quote = 0;
+  for (char c : text) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      else word += c;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+      inWord = true;
+    } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
+
+ParseResult ParseStandAloneOptions(const std::vector<std::string>& args, const std::string& options,
+                                   RunnerOptions& out) {
+  const ParseResult r = ParseRunnerOptions(SplitOptionsText(options), out);
+  if (r != ParseResult::Run) return r;
+  if (!out.gameFile.empty() || !out.gameParameters.empty())
+    return UsageError(std::string(kOptionsVariable) + " holds options only, and this program plays its own game");
+  out.gameParameters = args;
   return ParseResult::Run;
 }

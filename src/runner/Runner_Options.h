@@ -20,6 +20,8 @@ struct RunnerOptions {
   // Pictures of the window saved after the given steps (PNG files).
   std::vector<std::pair<int64_t, std::string>> screenshots;
   std::string audioOutFile;        // write everything played to this WAV file
+  bool secure = false;             // secure mode whatever the preferences say
+  std::vector<std::string> gameParameters;  // everything after the game file
 };
 
 // The options of this run; set once by the program entry.
@@ -28,4 +30,17 @@ extern RunnerOptions g_Options;
 enum class ParseResult { Run, ExitSuccess, ExitUsageError };
 // Parses the arguments. Prints --help and --version output to standard
 // output and errors (with a hint to --help) to standard error.
+// Everything after the game file is the game's parameters.
 ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& out);
+
+// The environment variable that carries the options of a stand-alone program.
+inline constexpr const char* kOptionsVariable = "KORVANE_OPTIONS";
+// The command line of a stand-alone program (a runner that carries its
+// game): every argument is the game's, and the runner's options come from
+// `options`, the text of KORVANE_OPTIONS (words separated by blanks;
+// quotes keep blanks in a word), which may name no game file.
+ParseResult ParseStandAloneOptions(const std::vector<std::string>& args, const std::string& options,
+                                   RunnerOptions& out);
+// The words of an options text: blanks separate them, and single or double
+// quotes keep blanks (and the other quote) in a word.
+std::vector<std::string> SplitOptionsText(const std::string& text);

@@ -4,9 +4,12 @@
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
 #include "functions/Function_Data_Structures.h"
+#include "functions/Function_Date.h"
 #include "functions/Function_Dialogs.h"
 #include "functions/Function_Math.h"
+#include "functions/Function_Registry.h"
 #include "functions/Function_String.h"
+#include "functions/Function_System.h"
 #include "graphics/Function_Draw.h"
 #include "graphics/Function_Graphics.h"
 #include "graphics/Function_Text.h"
@@ -70,4 +73,7 @@ void RegisterBuiltins() {
   RegisterInteractionFunctions();
   RegisterSplashFunctions();
   RegisterDialogFunctions();
+  RegisterDateFunctions();
+  RegisterRegistryFunctions();
+  RegisterSystemFunctions();
 }

@@ -86,7 +86,8 @@ TEST(Load, StandAloneProgramPlaysItsOwnGame) {
   std::vector<uint8_t> runner = ReadBytes(RunnerPath());
   WriteBytes(s / "game", pack::WriteExecutable(MinimalGame(), runner));
   ::chmod((s / "game").c_str(), 0755);
-  RunResult r = RunProgram((s / "game").string(), {"--headless", "--steps", "0"}, s.Path(), {{"TMPDIR", s.Tmp().string()}});
+  RunResult r = RunProgram((s / "game").string(), {}, s.Path(),
+                          {{"TMPDIR", s.Tmp().string()}, {"KORVANE_OPTIONS", "--headless --steps 0"}});
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
@@ -99,7 +100,7 @@ TEST(Load, RunnerWithoutAGameSaysHowToUseIt) {
 
 TEST(Load, BadArgumentsAreUsageErrors) {
   Scratch s;
-  for (std::vector<std::string> args : {std::vector<std::string>{"--bogus"}, {"--steps", "x"}, {"--seed"}, {"a", "b"}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"--bogus"}, {"--steps", "x"}, {"--seed"}, {"--answers"}}) {
     RunResult r = RunProgram(RunnerPath(), args, s.Path());
     EXPECT_EQ(r.status, 2) << args[0];
     EXPECT_NE(r.err.find("korvane --help"), std::string::npos) << r.err;

@@ -120,7 +120,10 @@ TEST(Pack, StandAloneProgramFromTheCommandLine) {
   RunResult b = RunProgram(PackPath(), {(ExamplesDir() / "hello").string(), "--exe", "-o", "hello"}, s.Path());
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_TRUE((fs::status(s / "hello").permissions() & fs::perms::owner_exec) != fs::perms::none);
-  RunResult r = RunProgram((s / "hello").string(), {"--headless", "--steps", "0"}, s.Path(), {{"TMPDIR", s.Tmp().string()}});
+  // Its arguments are the game's; the runner's options come from the
+  // environment.
+  RunResult r = RunProgram((s / "hello").string(), {}, s.Path(),
+                           {{"TMPDIR", s.Tmp().string()}, {"KORVANE_OPTIONS", "--headless --steps 0"}});
   EXPECT_EQ(r.status, 0) << r.err;
   // A program that already carries a game is not a runner to copy.
   RunResult again = RunProgram(PackPath(), {(ExamplesDir() / "hello").string(), "--exe", "--runner", "hello", "-o", "x"},

@@ -19,6 +19,7 @@ struct Case {
   bool headless = false;
   bool fast = false;
   bool verbose = false;
+  std::vector<std::string> parameters = {};
 };
 
 std::string Joined(const std::vector<std::string>& args) {
@@ -36,7 +37,9 @@ TEST(RunnerOptions, ArgumentLists) {
       {{"game.kv6"}, R::Run, "game.kv6"},
       {{"--headless", "--fast", "--verbose", "--steps", "10", "--seed", "42", "g"}, R::Run, "g", 10, 42u, true, true,
        true},
-      {{"g", "--headless"}, R::Run, "g", {}, {}, true},
+      // Everything after the game file is the game's.
+      {{"g", "--headless"}, R::Run, "g", {}, {}, false, false, false, {"--headless"}},
+      {{"--fast", "g", "--fast", "-x", "--", ""}, R::Run, "g", {}, {}, false, true, false, {"--fast", "-x", "--", ""}},
       {{"--steps", "0"}, R::Run, "", 0},
       {{"--steps", "9000000000"}, R::Run, "", 9000000000},
       {{"--seed", "0"}, R::Run, "", {}, 0u},
@@ -63,11 +66,11 @@ TEST(RunnerOptions, ArgumentLists) {
       {{"--seed", "4294967296"}, R::ExitUsageError},
       {{"--seed", "-2147483649"}, R::ExitUsageError},
       {{"--seed", "1.5"}, R::ExitUsageError},
-      {{"a", "b"}, R::ExitUsageError},
-      {{"a", "--", "b"}, R::ExitUsageError},
-      {{"--", "a", "b"}, R::ExitUsageError},
-      {{"", "b"}, R::ExitUsageError},
-      {{"a", ""}, R::ExitUsageError},
+      {{"a", "b"}, R::Run, "a", {}, {}, false, false, false, {"b"}},
+      {{"a", "--", "b"}, R::Run, "a", {}, {}, false, false, false, {"--", "b"}},
+      {{"--", "a", "b"}, R::Run, "a", {}, {}, false, false, false, {"b"}},
+      {{"a", ""}, R::Run, "a", {}, {}, false, false, false, {""}},
+      {{"--secure", "a"}, R::Run, "a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.args));
@@ -86,6 +89,7 @@ TEST(RunnerOptions, ArgumentLists) {
         EXPECT_EQ(out.headless, c.headless);
         EXPECT_EQ(out.fast, c.fast);
         EXPECT_EQ(out.verbose, c.verbose);
+        EXPECT_EQ(out.gameParameters, c.parameters);
         EXPECT_EQ(printed, "");
         EXPECT_EQ(errors, "");
         break;
@@ -106,11 +110,48 @@ TEST(RunnerOptions, HelpAndVersionText) {
   ::testing::internal::CaptureStdout();
   ParseRunnerOptions({"--help"}, out);
   std::string help = ::testing::internal::GetCapturedStdout();
-  for (const char* option : {"--headless", "--steps", "--fast", "--seed", "--help", "--version"})
+  for (const char* option : {"--headless", "--steps", "--fast", "--seed", "--secure", "KORVANE_OPTIONS", "--help", "--version"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 
   ::testing::internal::CaptureStdout();
   ParseRunnerOptions({"--version"}, out);
   std::string version = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(version.rfind("korvane ", 0), 0u) << version;
+}
+
+TEST(RunnerOptions, AStandAloneProgramGivesAllItsArgumentsToTheGame) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string options;  // KORVANE_OPTIONS
+    ParseResult result;
+    bool headless = false;
+    std::optional<int64_t> steps = {};
+  };
+  using R = ParseResult;
+  const Case cases[] = {
+      {{"--headless", "--steps", "0"}, "", R::Run},
+      {{}, "--headless --steps 5", R::Run, true, 5},
+      {{"level2", "--fast"}, "  --headless\t", R::Run, true},
+      {{"x"}, "--steps 'five'", R::ExitUsageError},
+      {{"x"}, "--headless game.kvg", R::ExitUsageError},  // the program plays its own game
+      {{"x"}, "--bogus", R::ExitUsageError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.args) + " with " + c.options);
+    RunnerOptions out;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ParseStandAloneOptions(c.args, c.options, out), c.result);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    if (c.result != R::Run) {
+      EXPECT_NE(errors, "");
+      continue;
+    }
+    EXPECT_EQ(out.gameFile, "");
+    EXPECT_EQ(out.gameParameters, c.args);
+    EXPECT_EQ(out.headless, c.headless);
+    EXPECT_EQ(out.steps, c.steps);
+  }
+  EXPECT_EQ(SplitOptionsText(R"( --answers "my answers.txt" --input 'it''s'  -x"" )"),
+            (std::vector<std::string>{"--answers", "my answers.txt", "--input", "its", "-x"}));
+  EXPECT_EQ(SplitOptionsText("a \"\" b"), (std::vector<std::string>{"a", "", "b"}));
 }

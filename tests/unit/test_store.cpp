@@ -37,7 +37,8 @@ TEST_F(StoreTest, ValuesSurviveReopeningWithTheirKinds) {
     EXPECT_TRUE(store->Write("\\Software\\Korvane\\Scores\\7\\",
                              {{"Rank1", StoreValue::String(bytes)},
                               {"Count", StoreValue::Integer(-5000000000)},
-                              {"Empty", StoreValue::String("")}}));
+                              {"Empty", StoreValue::String("")},
+                              {"Bytes", StoreValue::Binary(bytes)}}));
     // The last write of a name wins, whatever the kind.
     EXPECT_TRUE(store->Write("Software\\Korvane\\Scores\\7", {{"Count", StoreValue::Integer(12)}}));
   }
@@ -48,6 +49,8 @@ TEST_F(StoreTest, ValuesSurviveReopeningWithTheirKinds) {
   EXPECT_EQ(store->Read("software\\KORVANE\\scores\\7", "rank1"), StoreValue::String(bytes));
   EXPECT_EQ(store->Read("\\Software\\Korvane\\Scores\\7", "Count"), StoreValue::Integer(12));
   EXPECT_EQ(store->Read("Software\\Korvane\\Scores\\7", "Empty"), StoreValue::String(""));
+  // Binary data keeps its kind: the same bytes are not a string.
+  EXPECT_EQ(store->Read("Software\\Korvane\\Scores\\7", "Bytes"), StoreValue::Binary(bytes));
   EXPECT_EQ(store->Read("Software\\Korvane\\Scores\\8", "Rank1"), std::nullopt);
   EXPECT_TRUE(store->KeyExists("Software\\Korvane"));
   EXPECT_FALSE(store->KeyExists("Software\\Korvane\\Scores\\8"));
