@@ -135,7 +135,8 @@ void ShowGameInformation() {
   ui.ShowInfoWindow(style, RichTextToPlain(ParseRichText(g_GameInformation.text)));
 }
 
-bool LoadGameInformation(const std::string& file) {
+bool LoadGameInformation(const std::string& name) {
+  const std::string file = platform::ResolveGamePath(name);
   std::vector<uint8_t> bytes;
   if (!platform::FileExists(file) || !platform::ReadWholeFile(file, bytes)) return false;
   g_GameInformation.text.assign(bytes.begin(), bytes.end());

@@ -5,6 +5,7 @@
 #include "code/Variable_BuiltIn.h"
 #include "functions/Function_Data_Structures.h"
 #include "functions/Function_Dialogs.h"
+#include "functions/Function_File.h"
 #include "functions/Function_Math.h"
 #include "functions/Function_String.h"
 #include "graphics/Function_Draw.h"
@@ -43,6 +44,7 @@ void RegisterBuiltins() {
   RegisterMathFunctions();
   RegisterStringFunctions();
   RegisterDataStructureFunctions();
+  RegisterFileFunctions();
   RegisterEventFunctions();
   RegisterInstanceFunctions();
   RegisterRunFunctions();
