@@ -4,10 +4,10 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <string>
 
 #include "graphics/Graphics_D3D.h"
+#include "platform/Platform_File.h"
 #include "resources/Graphics_BMP.h"
 #include "resources/Graphics_Picture.h"
 #include "resources/Resource_Textures.h"
@@ -345,10 +345,8 @@ bool SaveImageFile(const CBitmap32& image, const std::string& fileName) {
                  [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
   const bool png = lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".png") == 0;
   const std::vector<uint8_t> bytes = png ? EncodePNG(image) : EncodeBMP(image, true);
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  return platform::WriteFileAtomic(platform::ResolveGamePath(fileName), bytes) ==
+         platform::CAtomicFileWriter::CommitResult::Written;
 }
 
 // -- the textures of resources ---------------------------------------------

@@ -78,5 +78,6 @@ void SurfaceCopyPart(int32_t dest, int32_t x, int32_t y, int32_t source, int32_t
                      int32_t hs);
 
 // Writes an image as a Windows bitmap file, or as PNG when the name ends in
-// ".png"; false on a write error.
+// ".png"; false on a write error. The name is the game's (resolved as
+// platform::ResolveGamePath does) and the file is replaced atomically.
 bool SaveImageFile(const CBitmap32& image, const std::string& fileName);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -250,6 +251,166 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   if (!out.empty() && out.back() != '/') out += '/';
   out += name;
   return out;
+}
+
+namespace {
+
+// The length of the drive at the start of a name whose separators are
+// already "/": "C:" or, for a name that began with two backslashes, the
+// server and share up to the separator after them.
+size_t DrivePrefixLength(std::string_view path, bool network) {
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+    return 2;
+  if (!network) return 0;
+  size_t at = 2;
+  for (int part = 0; part < 2; ++part) {
+    at = path.find('/', at);
+    if (at == std::string_view::npos) return path.size();
+    if (part == 0) ++at;
+  }
+  return at;
+}
+
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
+// The first entry of `dir`, in byte order, whose name is `name` ignoring
+// case; nothing when there is none.
+std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_view name) {
+  std::vector<std::string> names;
+  if (!ListDirectory(dir, names)) return std::nullopt;
+  std::optional<std::string> best;
+  for (std::string& entry : names)
+    if (SameIgnoringCase(entry, name) && (!best || entry < *best)) best = std::move(entry);
+  return best;
+}
+
+std::string Append(const std::string& base, std::string_view part) {
+  if (base.empty()) return std::string(part);
+  std::string out = base;
+  if (out.back() != '/') out += '/';
+  out += part;
+  return out;
+}
+
+}  // namespace
+
+std::string ResolveGamePath(std::string_view name) {
+  if (name.empty()) return {};
+  const bool network = name.size() >= 2 && name[0] == '\\' && name[1] == '\\';
+  std::string path(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  path.erase(0, DrivePrefixLength(path, network));
+  if (path.empty()) return ".";
+  // The usual case, a name that exists as written, costs one look.
+  if (PathExists(path)) return path;
+
+  const bool absolute = path[0] == '/';
+  const bool trailing = path.back() == '/';
+  // ".." takes back the part before it, as Windows reads names, so that it
+  // also leads out of a directory that does not exist.
+  std::vector<std::string> parts;
+  auto joined = [&] {
+    std::string out = absolute ? "/" : "";
+    for (const std::string& p : parts) out = Append(out, p);
+    return out;
+  };
+  bool searching = true;  // false below a part that is missing
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part = std::string_view(path).substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+        const std::string base = joined();
+        searching = base.empty() || DirectoryExists(base);
+      } else if (!absolute) {
+        parts.emplace_back("..");
+      }
+      continue;
+    }
+    const std::string base = joined();
+    if (searching && !PathExists(Append(base, part))) {
+      if (std::optional<std::string> match = FindIgnoringCase(base.empty() ? "." : base, part)) {
+        parts.push_back(std::move(*match));
+        continue;
+      }
+      searching = false;
+    }
+    parts.emplace_back(part);
+  }
+  std::string out = joined();
+  if (out.empty()) return ".";
+  if (trailing && out.back() != '/') out += '/';
+  return out;
+}
+
+std::optional<FileStatus> StatPath(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  FileStatus status;
+  status.isDirectory = S_ISDIR(st.st_mode);
+  status.isRegular = S_ISREG(st.st_mode);
+  status.writable = ::access(path.c_str(), W_OK) == 0;
+  status.size = static_cast<uint64_t>(st.st_size);
+  return status;
+}
+
+bool ListDirectory(const std::string& dir, std::vector<std::string>& names) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return false;
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n != "." && n != "..") names.emplace_back(n);
+  }
+  ::closedir(d);
+  return true;
+}
+
+bool MakeDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  if (DirectoryExists(path)) return true;
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const std::string parent = DirName(trimmed);
+  if (parent != trimmed && parent != "." && !MakeDirectories(parent)) return false;
+  return ::mkdir(trimmed.c_str(), 0777) == 0 || DirectoryExists(trimmed);
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+bool CopyFileAtomic(const std::string& from, const std::string& to) {
+  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  CAtomicFileWriter out;
+  ok = ok && out.Open(to);
+  std::vector<char> buffer(ok ? 1 << 16 : 0);
+  while (ok) {
+    const ssize_t r = ::read(fd, buffer.data(), buffer.size());
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      ok = r == 0;
+      break;
+    }
+    ok = out.Write(buffer.data(), static_cast<size_t>(r));
+  }
+  ::close(fd);
+  return ok && out.Commit(true) == CAtomicFileWriter::CommitResult::Written;
 }
 
 CAtomicFileWriter::~CAtomicFileWriter() { Discard(); }

@@ -1,7 +1,9 @@
 // Files and directories of the machine the runner plays on.
 //
 // The engine relies on these promises:
-// - Paths are native (POSIX) paths; nothing here interprets `\`.
+// - Paths are native (POSIX) paths; nothing here interprets `\` except
+//   ResolveGamePath, which every place that opens a file named by the game
+//   passes the name through first.
 // - Every write that replaces a file is atomic: the new content is written
 //   to a temporary file beside the target and renamed over it, so a reader
 //   (or a crash) never sees a half-written file.
@@ -79,6 +81,50 @@ std::string ExecutablePath();
 std::optional<std::string> GetEnv(const char* name);
 
 std::string JoinPath(std::string_view dir, std::string_view name);
+
+// The native path of a file named by a game, which names files the Windows
+// way (docs/paths.md tells game authors the same):
+// - "\" and "/" both separate the parts of a name.
+// - A drive prefix is dropped and the rest keeps its meaning: "C:\x.txt"
+//   is "/x.txt" (the root of this machine), "C:x.txt" is "x.txt" (the
+//   current directory); a network name "\\server\share\x.txt" is "/x.txt".
+// - A part that does not exist with exactly the case given is looked up in
+//   its directory ignoring the case of the letters A to Z; of several such
+//   entries the first in byte order is taken. An exact name always wins.
+// - A part that matches nothing is kept as given, and so is the rest: a
+//   file about to be made in an existing directory takes the directory's
+//   real name and keeps its own name as the game wrote it.
+// - "." is dropped and ".." takes back the part before it, as Windows
+//   reads names (so "nothere\..\x.txt" is "x.txt"); doubled separators
+//   are one; a trailing separator stays. A name that exists exactly as
+//   written (after the separators and the drive) is taken as it is.
+// An empty name stays empty; a drive alone ("C:") is the current directory.
+std::string ResolveGamePath(std::string_view name);
+
+// What the game can learn of a file system entry (links followed).
+struct FileStatus {
+  bool isDirectory = false;
+  bool isRegular = false;
+  bool writable = false;  // the current user may write it
+  uint64_t size = 0;
+};
+std::optional<FileStatus> StatPath(const std::string& path);
+
+// The names in a directory, without "." and ".."; false when it cannot be
+// read.
+bool ListDirectory(const std::string& dir, std::vector<std::string>& names);
+
+// Creates `path` and every missing directory on the way, with the usual
+// mode of new directories; true when it exists as a directory afterwards.
+bool MakeDirectories(const std::string& path);
+
+// Renames a file or directory. An existing `to` is never replaced: the
+// call fails instead.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+
+// Copies a plain file in pieces into an atomic writer for `to`, so that a
+// failed copy leaves an existing `to` as it was; replaces `to`.
+bool CopyFileAtomic(const std::string& from, const std::string& to);
 
 // Writes a file in pieces and puts it in place atomically. Nothing is
 // visible under the final name until Commit succeeds; an uncommitted writer

@@ -38,7 +38,8 @@ void CBackground::SetImage(CBitmap32 newImage) {
   CreateTexture();
 }
 
-bool CBackground::LoadFromFile(const std::string& file, bool newTransparent, bool smooth, bool newPreload) {
+bool CBackground::LoadFromFile(const std::string& name, bool newTransparent, bool smooth, bool newPreload) {
+  const std::string file = platform::ResolveGamePath(name);
   if (!platform::FileExists(file)) return false;
   std::optional<CBitmap32> loaded = LoadImageFile(file, newTransparent, smooth);
   if (!loaded) return false;

@@ -46,7 +46,7 @@ int32_t CSound::Handle() {
 
 bool CSound::LoadFile(const std::string& file) {
   std::vector<uint8_t> bytes;
-  if (!platform::ReadWholeFile(file, bytes)) return false;
+  if (!platform::ReadWholeFile(platform::ResolveGamePath(file), bytes)) return false;
   data = std::move(bytes);
   size_t slash = file.find_last_of("/\\");
   fileName = slash == std::string::npos ? file : file.substr(slash + 1);

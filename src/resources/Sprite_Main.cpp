@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/Platform_File.h"
 #include "resources/Resource_Section.h"
 #include "resources/Resource_Textures.h"
 #include "resources/Sprite_Data.h"
@@ -78,7 +79,7 @@ void CSprite::TakeLoadSettings(bool newPrecise, bool newTransparent, bool smooth
 
 bool CSprite::LoadFromFile(const std::string& file, int32_t strips, bool newPrecise, bool newTransparent, bool smooth,
                            bool newPreload, int32_t newXOrigin, int32_t newYOrigin) {
-  if (!LoadSpriteFrames(*this, file, strips, newTransparent, smooth)) return false;
+  if (!LoadSpriteFrames(*this, platform::ResolveGamePath(file), strips, newTransparent, smooth)) return false;
   TakeLoadSettings(newPrecise, newTransparent, smooth, newPreload, newXOrigin, newYOrigin);
   FramesChanged();
   return true;

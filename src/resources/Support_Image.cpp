@@ -5,6 +5,7 @@
 
 #include "code/Code_Error.h"
 #include "graphics/Graphics_Texture.h"
+#include "platform/Platform_File.h"
 #include "resources/Graphics_Image.h"
 #include "resources/Graphics_Picture.h"
 #include "resources/Sprite_Main.h"
@@ -38,7 +39,7 @@ bool RefuseMissingSurface(int32_t surface) {
 }
 
 void ExplainRefusedPicture(const std::string& file) {
-  std::optional<PictureSize> size = ClaimedPictureFileSize(file);
+  std::optional<PictureSize> size = ClaimedPictureFileSize(platform::ResolveGamePath(file));
   if (!size || ImageSizeAllowed(size->width, size->height)) return;
   ShowRuntimeError("Picture file " + file + " claims " + Size(size->width, size->height) + " pixels, too large" +
                        kLimits,

@@ -93,14 +93,16 @@ void SaveGame(const std::string& file) {
   WriteInt(s, g_LastTileId);
   // Written beside the old file and renamed over it, so that a failed
   // save never destroys the previous one.
-  if (platform::WriteFileAtomic(file, s.View()) != platform::CAtomicFileWriter::CommitResult::Written)
+  if (platform::WriteFileAtomic(platform::ResolveGamePath(file), s.View()) !=
+      platform::CAtomicFileWriter::CommitResult::Written)
     ShowRuntimeError("Failed to save game to file " + file, false);
 }
 
 void LoadGame(const std::string& file) {
-  if (!platform::FileExists(file)) return;
+  const std::string path = platform::ResolveGamePath(file);
+  if (!platform::FileExists(path)) return;
   std::vector<uint8_t> bytes;
-  if (!platform::ReadWholeFile(file, bytes)) {
+  if (!platform::ReadWholeFile(path, bytes)) {
     ShowRuntimeError("Failed to load game from file " + file, false);
     return;
   }

@@ -175,7 +175,8 @@ void ServiceGameInformation() {
 
 void CloseGameInformation() { g_openInfo.reset(); }
 
-bool LoadGameInformation(const std::string& file) {
+bool LoadGameInformation(const std::string& name) {
+  const std::string file = platform::ResolveGamePath(name);
   std::vector<uint8_t> bytes;
   if (!platform::FileExists(file) || !platform::ReadWholeFile(file, bytes)) return false;
   g_GameInformation.text.assign(bytes.begin(), bytes.end());

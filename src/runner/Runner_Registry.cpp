@@ -6,6 +6,7 @@
 #include "functions/Function_Data_Structures.h"
 #include "functions/Function_Date.h"
 #include "functions/Function_Dialogs.h"
+#include "functions/Function_File.h"
 #include "functions/Function_Math.h"
 #include "functions/Function_Registry.h"
 #include "functions/Function_String.h"
@@ -46,6 +47,7 @@ void RegisterBuiltins() {
   RegisterMathFunctions();
   RegisterStringFunctions();
   RegisterDataStructureFunctions();
+  RegisterFileFunctions();
   RegisterEventFunctions();
   RegisterInstanceFunctions();
   RegisterRunFunctions();

@@ -240,7 +240,8 @@ CBitmap32 ComposeTextPage(const std::string& richText, int32_t width, int32_t he
   return canvas;
 }
 
-TSplashForm::Result TSplashForm::ShowImage(const std::string& file, bool fullScreen, int32_t delay) {
+TSplashForm::Result TSplashForm::ShowImage(const std::string& name, bool fullScreen, int32_t delay) {
+  const std::string file = platform::ResolveGamePath(name);
   if (!platform::FileExists(file)) return Result::NotFound;
   std::optional<Picture> picture = LoadPicture(file);
   if (!picture) return Result::Unreadable;
@@ -249,7 +250,7 @@ TSplashForm::Result TSplashForm::ShowImage(const std::string& file, bool fullScr
   const platform::SplashStyle style = PictureWindow(image.Width(), image.Height(), fullScreen, rect);
   std::unique_ptr<platform::ISplashWindow> window = platform::UI().OpenSplashWindow(style);
   if (!window) {
-    NoteShown("image", file);
+    NoteShown("image", name);
     return Result::Shown;
   }
   CBitmap32 canvas = Filled(style.width, style.height, MakePixel(255, 0, 0, 0));
@@ -259,12 +260,14 @@ TSplashForm::Result TSplashForm::ShowImage(const std::string& file, bool fullScr
   return Result::Shown;
 }
 
-TSplashForm::Result TSplashForm::ShowVideo(const std::string& file, bool fullScreen, bool loop) {
-  if (file.size() >= kMaxVideoName || !platform::FileExists(file)) return Result::NotFound;
+TSplashForm::Result TSplashForm::ShowVideo(const std::string& name, bool fullScreen, bool loop) {
+  const std::string file = platform::ResolveGamePath(name);
+  if (name.size() >= kMaxVideoName || !platform::FileExists(file)) return Result::NotFound;
   return CVideoPlayer(file, fullScreen, loop).Play();
 }
 
-TSplashForm::Result TSplashForm::ShowText(const std::string& file, bool fullScreen, int32_t backColor, int32_t delay) {
+TSplashForm::Result TSplashForm::ShowText(const std::string& name, bool fullScreen, int32_t backColor, int32_t delay) {
+  const std::string file = platform::ResolveGamePath(name);
   std::vector<uint8_t> bytes;
   if (!platform::FileExists(file) || !platform::ReadWholeFile(file, bytes)) return Result::NotFound;
   platform::SplashStyle style;
@@ -278,7 +281,7 @@ TSplashForm::Result TSplashForm::ShowText(const std::string& file, bool fullScre
   }
   std::unique_ptr<platform::ISplashWindow> window = platform::UI().OpenSplashWindow(style);
   if (!window) {
-    NoteShown("text", file);
+    NoteShown("text", name);
     return Result::Shown;
   }
   const CBitmap32 page = ComposeTextPage(std::string(bytes.begin(), bytes.end()), style.width, style.height, backColor);

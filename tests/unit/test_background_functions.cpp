@@ -65,6 +65,7 @@ TEST_F(BackgroundFunctions, TableOperationsGiveTheirResultsAndMessages) {
   const Case cases[] = {
       {"return background_add('sky.png', 0, 0, 0);", Real(2), ""},
       {"return background_add('missing.png', 0, 0, 0);", Real(-1), ""},
+      {"return background_add('.\\SKY.PNG', 0, 0, 0);", Real(2), ""},  // a Windows name
       {"return background_duplicate(0);", Real(2), ""},
       {"return background_get_name(background_duplicate(0));", Str("__newbackground2"), ""},
       {"return background_get_width(background_duplicate(0));", Real(8), ""},

@@ -4,6 +4,7 @@
 // messages, and resources deleted or emptied while their own code runs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,13 @@ TEST_F(ResourceFunctionTest, SoundsAreQueriedAddedReplacedAndDeleted) {
       {"return sound_delete(0)", Real(0), "Trying to delete non-existing sound."},
       {"return sound_get_kind(0)", Real(-1), ""},
   });
+}
+
+TEST_F(ResourceFunctionTest, SoundFilesAreNamedTheWindowsWay) {
+  std::filesystem::create_directories("Sounds");
+  test_util::WriteTextFile("Sounds/Beep.wav", "RIFF....WAVE");
+  ExpectReported({{"return sound_add('sounds\\BEEP.WAV', 1, 1)", Real(0), ""}});
+  ExpectReported({{"return sound_replace(0, 'C:SOUNDS/beep.wav', 1, 1)", Real(1), ""}});
 }
 
 TEST_F(ResourceFunctionTest, SoundSamplesAreReleasedRestoredAndDeletedWhilePlaying) {

@@ -142,6 +142,7 @@ TEST_F(SpriteFunctions, TableOperationsGiveTheirResultsAndMessages) {
   const Case cases[] = {
       {"return sprite_add(" + add + ");", Real(2), ""},
       {"return sprite_add('missing.png', 1, 1, 1, 0, 1, 0, 0);", Real(-1), ""},
+      {"return sprite_add('.\\STRIP.PNG', 2, 1, 1, 0, 1, 0, 0);", Real(2), ""},  // a Windows name
       {"return sprite_duplicate(0);", Real(2), ""},
       {"return sprite_get_name(sprite_duplicate(0));", Str("__newsprite2"), ""},
       {"return sprite_get_number(sprite_duplicate(0));", Real(2), ""},
