@@ -5,6 +5,7 @@
 #include "code/Variable_BuiltIn.h"
 #include "functions/Function_Data_Structures.h"
 #include "functions/Function_Dialogs.h"
+#include "functions/Function_Dynamic.h"
 #include "functions/Function_Math.h"
 #include "functions/Function_String.h"
 #include "graphics/Function_Draw.h"
@@ -70,4 +71,5 @@ void RegisterBuiltins() {
   RegisterInteractionFunctions();
   RegisterSplashFunctions();
   RegisterDialogFunctions();
+  RegisterDynamicFunctions();
 }
