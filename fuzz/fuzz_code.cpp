@@ -1,6 +1,7 @@
 // Fuzzes the compiler with arbitrary program text, and the interpreter with
 // the texts that cannot loop (no loop keyword, no scripts to recurse
-// through), so that every run ends.
+// through, no program text built at run time and executed), so that every
+// run ends.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   bool loops = false;
-  for (const char* word : {"while", "for", "do", "repeat", "until"})
+  for (const char* word : {"while", "for", "do", "repeat", "until", "execute_"})
     if (text.find(word) != std::string_view::npos) loops = true;
   for (bool expression : {false, true}) {
     CCode code(text, expression);

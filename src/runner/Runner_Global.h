@@ -21,6 +21,9 @@ struct CGameIdentity {
   int32_t gameId = 0;
   std::array<uint8_t, 16> guid{};
   bool debugMode = false;
+  // The absolute directory of the game file (empty when no game was read
+  // from a file); the game's own native libraries are looked for there.
+  std::string directory;
 };
 
 // What the container asked of the shut-down, and what it wrote.

@@ -1,5 +1,8 @@
 #include "runner/Runner_Load.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/Platform_File.h"
 #include "platform/Platform_UI.h"
 #include "resources/Background_Main.h"
@@ -21,6 +24,14 @@
 #include "runner/Support_Stream.h"
 
 namespace {
+
+// The absolute directory that holds the game file at `path`.
+std::string GameDirectory(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(path, ec);
+  if (ec) return std::string();
+  return full.lexically_normal().parent_path().string();
+}
 
 bool Fail(CLoadContext& ctx, const char* message) {
   ctx.ui.ShowMessage(message);
@@ -133,6 +144,7 @@ bool ReadContainer(CStream s, CLoadContext& ctx) {
 bool ReadGameFile(const std::string& path, CLoadContext& ctx) {
   std::shared_ptr<const platform::CFileContent> file = platform::LoadFile(path);
   if (!file) return Fail(ctx, msg::kCannotRead);
+  g_Game.directory = GameDirectory(path);
   return ReadContainer(CStream::Borrow(file->Bytes(), file), ctx);
 }
 

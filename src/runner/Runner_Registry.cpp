@@ -7,6 +7,7 @@
 #include "functions/Function_Date.h"
 #include "functions/Function_Dialogs.h"
 #include "functions/Function_File.h"
+#include "functions/Function_Dynamic.h"
 #include "functions/Function_Math.h"
 #include "functions/Function_Registry.h"
 #include "functions/Function_String.h"
@@ -78,4 +79,5 @@ void RegisterBuiltins() {
   RegisterDateFunctions();
   RegisterRegistryFunctions();
   RegisterSystemFunctions();
+  RegisterDynamicFunctions();
 }
