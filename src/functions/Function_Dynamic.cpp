@@ -41,7 +41,7 @@ void F_ExecuteString(CInstance* self, CInstance* other, int32_t, RValue& result,
 }
 
 void F_ExecuteFile(CInstance* self, CInstance* other, int32_t, RValue& result, RValue* a) {
-  const std::string file = args::Text(a[0]);
+  const std::string file = platform::ResolveGamePath(args::Text(a[0]));
   std::vector<uint8_t> bytes;
   if (!platform::FileExists(file) || !platform::ReadWholeFile(file, bytes)) {
     ShowRuntimeError(kNoFile, false);

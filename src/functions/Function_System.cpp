@@ -44,11 +44,22 @@ KV_BUILTIN(F_EnvironmentGetVariable) {
 
 // --- Other programs ---
 
-// A program name as Windows finds it: a file of the current directory
-// first, then one of PATH. The path to start it by, or the name unchanged.
+// A program name as Windows finds it: a name with a folder (written the
+// Windows way or not) names that file; any other a file of the current
+// directory first, then one of PATH. The path to start it by, or the name
+// unchanged.
 std::string FindProgram(const std::string& name) {
-  if (name.find('/') == std::string::npos && platform::IsProgram("./" + name)) return "./" + name;
+  const bool folder = name.find_first_of("/\\") != std::string::npos || (name.size() >= 2 && name[1] == ':');
+  if (folder) return platform::ResolveGamePath(name);
+  const std::string here = "./" + platform::ResolveGamePath(name);
+  if (platform::IsProgram(here)) return here;
   return name;
+}
+
+// A web or mail address, which the desktop opens as it stands; anything
+// else names a file.
+bool IsAddress(const std::string& name) {
+  return name.find("://") != std::string::npos || name.rfind("mailto:", 0) == 0 || name.rfind("www.", 0) == 0;
 }
 
 bool RefusedInSecureMode(const std::string& prog) {
@@ -104,7 +115,7 @@ KV_BUILTIN(F_ExecuteShell) {
     started = pid >= 0;
     if (started) platform::ReleaseProcess(pid);
   } else {
-    started = platform::OpenDocument(prog);
+    started = platform::OpenDocument(IsAddress(prog) ? prog : platform::ResolveGamePath(prog));
   }
   if (!started) ShowRuntimeError("Cannot execute " + prog, false);
 }

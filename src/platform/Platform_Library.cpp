@@ -1,7 +1,7 @@
 // Shared libraries through the dynamic loader, calls through libffi.
 #include "platform/Platform_Library.h"
+#include "platform/Platform_File.h"
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <ffi.h>
 #include <sys/stat.h>
@@ -71,19 +71,9 @@ bool IsPlainFile(const std::string& path) {
 // The path of `file` in `dir`, exactly or, when that is missing, in any
 // case; nothing when neither is there.
 std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& file) {
-  const std::string exact = dir + "/" + file;
-  if (IsPlainFile(exact)) return exact;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return std::nullopt;
-  std::optional<std::string> found;
-  while (const dirent* entry = ::readdir(d)) {
-    if (EqualNoCase(entry->d_name, file) && IsPlainFile(dir + "/" + entry->d_name)) {
-      found = dir + "/" + entry->d_name;
-      break;
-    }
-  }
-  ::closedir(d);
-  return found;
+  const std::string path = ResolveGamePath(dir + "/" + file);
+  if (!IsPlainFile(path)) return std::nullopt;
+  return path;
 }
 
 // The file starts like a native library of this kind of system; anything

@@ -117,6 +117,10 @@ TEST_F(DynamicCode, ExecuteFileRunsTheFile) {
   }
   WriteFile(scratch_ / "value.kvs", "return 'from the file'\n");
   ExpectQuiet("return execute_file('value.kvs')", Str("from the file"));
+  // A name written the Windows way, in another case.
+  std::filesystem::create_directories(std::filesystem::path(scratch_ / "Code"));
+  WriteFile(scratch_ / "Code/Part.kvs", "return 'from the folder'\n");
+  ExpectQuiet("return execute_file('code\\PART.kvs')", Str("from the folder"));
 }
 
 TEST_F(DynamicCode, ExecuteFileErrors) {

@@ -236,6 +236,14 @@ TEST_F(SystemFunctions, ExecuteProgramRunsTheProgramWithoutAShell) {
   ExpectError("execute_program('', 'x', 0)", "Cannot execute ");
   // Not waiting: the program is started and left to run.
   ExpectQuiet("execute_program('true', '', 0)", Real(0));
+  // Names written the Windows way, in another case, find the program.
+  fs::create_directories(Dir() / "Tools");
+  Script("Tools/Mark", "echo marked > marked.txt");
+  ExpectQuiet("execute_program('tools\\MARK', '', 1)", Real(0));
+  EXPECT_EQ(File("marked.txt"), "marked\n");
+  Script("Here", "echo here > here.txt");
+  ExpectQuiet("execute_program('HERE', '', 1)", Real(0));
+  EXPECT_EQ(File("here.txt"), "here\n");
 }
 
 TEST_F(SystemFunctions, ExecuteShellOpensDocumentsAndRunsPrograms) {
