@@ -21,26 +21,6 @@ constexpr std::string_view kExtDelimiters = ".\\/:";
 
 char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool Match(std::string_view name, std::string_view mask) {
-  // Backtracking over the last "*" only: linear enough for file names.
-  size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && Fold(mask[m]) == Fold(name[n])))) {
-      ++n, ++m;
-    } else if (m < mask.size() && mask[m] == '*') {
-      starM = m++;
-      starN = n;
-    } else if (starM != std::string_view::npos) {
-      m = starM + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
-}
-
 }  // namespace
 
 std::string FileNameName(std::string_view name) {
@@ -96,14 +76,6 @@ int32_t FileAttributes(const std::string& path) {
   return attr;
 }
 
-bool MatchesMask(std::string_view name, std::string_view mask) {
-  if (Match(name, mask)) return true;
-  // "*.*" and the like: the extension may be missing altogether.
-  if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
-    return Match(name, mask.substr(0, mask.size() - 2));
-  return false;
-}
-
 std::vector<std::string> FindFiles(std::string_view mask, int32_t attr) {
   const std::string dirPart = FileNamePath(mask);
   const std::string pattern = FileNameName(mask);
@@ -119,7 +91,7 @@ std::vector<std::string> FindFiles(std::string_view mask, int32_t attr) {
   }
   const int32_t excluded = ~attr & (kAttrHidden | kAttrSysFile | kAttrVolumeId | kAttrDirectory);
   for (std::string& name : names) {
-    if (!MatchesMask(name, pattern)) continue;
+    if (!platform::MatchesWildcard(name, pattern)) continue;
     const int32_t a = FileAttributes(platform::JoinPath(dir, name));
     if (a < 0 || (a & excluded)) continue;
     found.push_back(std::move(name));

@@ -41,11 +41,6 @@ enum : int32_t {
 // path does not exist.
 int32_t FileAttributes(const std::string& path);
 
-// True when `name` matches the Windows wildcard `mask`: "*" any run of
-// characters, "?" any one, the rest compared ignoring the case of A to Z;
-// a mask that ends in ".*" also matches a name without a dot.
-bool MatchesMask(std::string_view name, std::string_view mask);
-
 // The names (without directory) that a search for the game's `mask` finds,
 // sorted ignoring case: plain files always, hidden ones, directories and
 // system files only when `attr` asks for them. A mask without wildcards

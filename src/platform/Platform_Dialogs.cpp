@@ -18,48 +18,26 @@
 #include <system_error>
 
 #include "platform/Platform_Dialogs.h"
+#include "platform/Platform_File.h"
+#include "platform/Platform_SDLRoute.h"
 #include "platform/Platform_UI.h"
 
 namespace platform {
 
 namespace fs = std::filesystem;
 
-// ---------------------------------------------------------------- filters
-
 namespace {
 
 char Fold(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
-// Wildcard match with "*" and "?", ignoring case, backtracking to the last
-// star only (which is enough for one level of stars).
-bool MatchMask(std::string_view mask, std::string_view name) {
-  size_t m = 0, n = 0, starM = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || Fold(mask[m]) == Fold(name[n]))) {
-      ++m;
-      ++n;
-    } else if (m < mask.size() && mask[m] == '*') {
-      starM = m++;
-      starN = n;
-    } else if (starM != std::string_view::npos) {
-      m = starM + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
-}
-
 }  // namespace
+
+// ---------------------------------------------------------------- filters
 
 bool MatchesFilter(const FileFilter& filter, std::string_view name) {
   if (filter.masks.empty()) return true;
   for (const std::string& mask : filter.masks) {
-    // "*.*" is every name, with or without a dot, as on the desktops the
-    // filters were written for.
-    if (mask == "*.*" || MatchMask(mask, name)) return true;
+    if (MatchesWildcard(name, mask)) return true;
   }
   return false;
 }
@@ -67,21 +45,6 @@ bool MatchesFilter(const FileFilter& filter, std::string_view name) {
 // ---------------------------------------------------------------- windows
 
 namespace {
-
-Uint32 EventWindowID(const SDL_Event& e) {
-  switch (e.type) {
-    case SDL_WINDOWEVENT: return e.window.windowID;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: return e.key.windowID;
-    case SDL_TEXTEDITING: return e.edit.windowID;
-    case SDL_TEXTINPUT: return e.text.windowID;
-    case SDL_MOUSEMOTION: return e.motion.windowID;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return e.button.windowID;
-    case SDL_MOUSEWHEEL: return e.wheel.windowID;
-    default: return 0;
-  }
-}
 
 // The look of every dialog: light, square, thin borders.
 void ApplyStyle() {
@@ -270,7 +233,7 @@ private:
       quit_ = true;
       return;
     }
-    const Uint32 id = EventWindowID(e);
+    const Uint32 id = EventWindowId(e);
     if (id != 0 && id != SDL_GetWindowID(window_)) return;
     if (e.type == SDL_WINDOWEVENT) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;

@@ -493,4 +493,37 @@ CAtomicFileWriter::CommitResult WriteFileAtomic(const std::string& path, std::sp
   return w.Commit(replace);
 }
 
+namespace {
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool MatchStars(std::string_view name, std::string_view mask) {
+  // Backtracking over the last "*" only: linear enough for file names.
+  size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && FoldAscii(mask[m]) == FoldAscii(name[n])))) {
+      ++n, ++m;
+    } else if (m < mask.size() && mask[m] == '*') {
+      starM = m++;
+      starN = n;
+    } else if (starM != std::string_view::npos) {
+      m = starM + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+}  // namespace
+
+bool MatchesWildcard(std::string_view name, std::string_view mask) {
+  if (MatchStars(name, mask)) return true;
+  if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
+    return MatchStars(name, mask.substr(0, mask.size() - 2));
+  return false;
+}
+
 }  // namespace platform

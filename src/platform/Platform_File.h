@@ -101,6 +101,12 @@ std::string JoinPath(std::string_view dir, std::string_view name);
 // An empty name stays empty; a drive alone ("C:") is the current directory.
 std::string ResolveGamePath(std::string_view name);
 
+// True when `name` matches the Windows wildcard `mask`: "*" any run of
+// characters, "?" any one, the rest compared ignoring the case of A to Z;
+// a mask that ends in ".*" also matches a name without a dot (so "*.*" is
+// every name).
+bool MatchesWildcard(std::string_view name, std::string_view mask);
+
 // What the game can learn of a file system entry (links followed).
 struct FileStatus {
   bool isDirectory = false;

@@ -194,21 +194,6 @@ private:
   int lastHeight_ = 0;
 };
 
-// The window an event is meant for; 0 for events of no window.
-Uint32 EventWindow(const SDL_Event& e) {
-  switch (e.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: return e.key.windowID;
-    case SDL_TEXTINPUT: return e.text.windowID;
-    case SDL_MOUSEMOTION: return e.motion.windowID;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return e.button.windowID;
-    case SDL_MOUSEWHEEL: return e.wheel.windowID;
-    case SDL_WINDOWEVENT: return e.window.windowID;
-    default: return 0;
-  }
-}
-
 CSDLSplashWindow* OwnWindow(Uint32 id) {
   if (id == 0) return nullptr;
   for (CSDLSplashWindow* w : g_splashes)
@@ -324,10 +309,25 @@ private:
 
 }  // namespace
 
+Uint32 EventWindowId(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    default: return 0;
+  }
+}
+
 bool IsOwnWindow(Uint32 windowId) { return OwnWindow(windowId) != nullptr; }
 
 bool RouteToOwnWindow(const SDL_Event& e) {
-  CSDLSplashWindow* w = OwnWindow(EventWindow(e));
+  CSDLSplashWindow* w = OwnWindow(EventWindowId(e));
   if (!w) return false;
   w->Translate(e);
   return true;

@@ -1,12 +1,14 @@
-// Inside the windowed back-end: hands the events of the runner's own
-// border-less windows to those windows, so that the game's input pump
-// leaves them alone.
+// Inside the windowed back-end: which window an event is meant for, and
+// handing the events of the runner's own border-less windows to those
+// windows, so that the game's input pump leaves them alone.
 #pragma once
 
 #include <SDL.h>
 
 namespace platform {
 
+// The id of the window an event is meant for; 0 for events of no window.
+Uint32 EventWindowId(const SDL_Event& e);
 // True, after queueing it for the window, when the event belongs to one of
 // the runner's own windows.
 bool RouteToOwnWindow(const SDL_Event& e);
