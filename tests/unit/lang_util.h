@@ -258,6 +258,30 @@ protected:
     g_Room->SetObjectLists(std::move(lists));
   }
 
+  // Runs a program that must leave `expected` and show no error.
+  void ExpectQuiet(const std::string& program, const Expected& expected) {
+    g_Error.errorOccurred = false;
+    const Outcome o = Run(program);
+    if (!o.compiled || !o.ran) {
+      ADD_FAILURE() << "program: " << Visible(program) << "\nfailed: " << Visible(o.error);
+      return;
+    }
+    EXPECT_TRUE(Matches(o.value, expected)) << "program: " << Visible(program);
+    EXPECT_FALSE(g_Error.errorOccurred) << program << " showed " << Visible(g_Error.errorLast.Str());
+  }
+
+  // The messages of the errors shown since the last call, without the
+  // event context that precedes them.
+  std::vector<std::string> ShownMessages() {
+    std::vector<std::string> out;
+    for (const RecordingUI::Dialog& d : ui_.dialogs) {
+      const size_t at = d.text.rfind("\r\n\r\n");
+      out.push_back(at == std::string::npos ? d.text : d.text.substr(at + 4));
+    }
+    ui_.dialogs.clear();
+    return out;
+  }
+
   test_util::ScratchDir scratch_;
   std::string oldDir_;
   RecordingUI ui_;

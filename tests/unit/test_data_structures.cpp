@@ -30,12 +30,6 @@ protected:
     ClearDataStructures();
     LanguageTest::TearDown();
   }
-  // The program runs, gives `expected` and shows no error.
-  void ExpectQuiet(const std::string& program, const Expected& expected) {
-    g_Error.errorOccurred = false;
-    EXPECT_VALUE(program, expected);
-    EXPECT_FALSE(g_Error.errorOccurred) << program << " showed " << Visible(g_Error.errorLast.Str());
-  }
   // The program runs, shows the missing-structure message and gives 0.
   void ExpectMissing(const std::string& program) {
     g_Error.errorOccurred = false;

@@ -30,12 +30,6 @@ void WriteFile(const std::string& path, const std::string& content) {
 
 class DynamicCode : public LanguageTest {
 protected:
-  // Runs a program that must succeed and must show nothing.
-  void ExpectQuiet(const std::string& program, const Expected& expected) {
-    g_Error.errorOccurred = false;
-    EXPECT_VALUE(program, expected);
-    EXPECT_FALSE(g_Error.errorOccurred) << program << " showed " << Visible(g_Error.errorLast.Str());
-  }
   // Runs a program that must succeed and must show exactly `message`.
   void ExpectShown(const std::string& program, const Expected& expected, const std::string& message) {
     g_Error.errorOccurred = false;

@@ -36,22 +36,12 @@ protected:
     LanguageTest::TearDown();
   }
 
-  // The messages shown since the last call, without their event context.
-  std::vector<std::string> Shown() {
-    std::vector<std::string> out;
-    for (const RecordingUI::Dialog& d : ui_.dialogs) {
-      const size_t at = d.text.rfind("\r\n\r\n");
-      out.push_back(at == std::string::npos ? d.text : d.text.substr(at + 4));
-    }
-    ui_.dialogs.clear();
-    return out;
-  }
   // Runs `program`, which must leave `expected` and show exactly `messages`;
   // a program without a return gives 0.
   void Expect(std::string program, const Expected& expected, std::vector<std::string> messages = {}) {
     if (program.find("return") == std::string::npos) program += "; return 0";
     EXPECT_VALUE(program, expected);
-    EXPECT_EQ(Shown(), messages) << program;
+    EXPECT_EQ(ShownMessages(), messages) << program;
   }
 };
 

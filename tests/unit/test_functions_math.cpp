@@ -18,12 +18,6 @@ namespace {
 
 class MathFunctions : public LanguageTest {
 protected:
-  // The program runs, gives `expected` and shows no error.
-  void ExpectQuiet(const std::string& program, const Expected& expected) {
-    g_Error.errorOccurred = false;
-    EXPECT_VALUE(program, expected);
-    EXPECT_FALSE(g_Error.errorOccurred) << program << " showed " << Visible(g_Error.errorLast.Str());
-  }
   // The program runs, shows `message` as a non-fatal error and gives 0.
   void ExpectMessage(const std::string& program, const std::string& message) {
     g_Error.errorOccurred = false;

@@ -13,14 +13,7 @@ using namespace lang_test;
 
 namespace {
 
-class StringFunctions : public LanguageTest {
-protected:
-  void ExpectQuiet(const std::string& program, const Expected& expected) {
-    g_Error.errorOccurred = false;
-    EXPECT_VALUE(program, expected);
-    EXPECT_FALSE(g_Error.errorOccurred) << program << " showed " << Visible(g_Error.errorLast.Str());
-  }
-};
+class StringFunctions : public LanguageTest {};
 
 struct Case {
   const char* program;

@@ -52,11 +52,6 @@ protected:
     LanguageTest::TearDown();
   }
 
-  void ExpectQuiet(const std::string& program, const Expected& expected) {
-    g_Error.errorOccurred = false;
-    EXPECT_VALUE(program, expected);
-    EXPECT_FALSE(g_Error.errorOccurred) << program << " showed " << Visible(g_Error.errorLast.Str());
-  }
   // Runs a program that must show exactly one error with this message.
   void ExpectError(const std::string& program, const std::string& message) {
     g_Error.errorOccurred = false;

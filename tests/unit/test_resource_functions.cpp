@@ -47,18 +47,6 @@ protected:
     FreeRetiredResources();
   }
 
-  // The messages of the errors shown since the last call, without the
-  // location that precedes them.
-  std::vector<std::string> Messages() {
-    std::vector<std::string> out;
-    for (const RecordingUI::Dialog& d : ui_.dialogs) {
-      const size_t at = d.text.rfind("\r\n\r\n");
-      out.push_back(at == std::string::npos ? d.text : d.text.substr(at + 4));
-    }
-    ui_.dialogs.clear();
-    return out;
-  }
-
   struct Case {
     const char* program;
     Expected value;
@@ -78,7 +66,7 @@ protected:
       EXPECT_VALUE(c.program, c.value);
       const std::vector<std::string> expected =
           *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{};
-      EXPECT_EQ(Messages(), expected) << c.program;
+      EXPECT_EQ(ShownMessages(), expected) << c.program;
     }
   }
 
@@ -254,7 +242,7 @@ TEST_F(ResourceFunctionTest, PathSettersAndEdits) {
       "path_clear_points(99); path_reverse(99); path_mirror(99); path_flip(99); path_rotate(99, 9);"
       "path_scale(99, 2, 2); path_shift(99, 1, 1);");
   EXPECT_EQ(g_Paths.Count(), before);
-  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  EXPECT_EQ(ShownMessages(), std::vector<std::string>{});
 }
 
 TEST_F(ResourceFunctionTest, PathsAreMadeCopiedAndDeleted) {
@@ -592,7 +580,7 @@ TEST_F(ResourceFunctionTest, RoomDefinitionsAreChanged) {
   EXPECT_EQ(room.layers, layers);
   EXPECT_EQ(room.views, views);
   EXPECT_EQ(room.width, 300);
-  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  EXPECT_EQ(ShownMessages(), std::vector<std::string>{});
 }
 
 TEST_F(ResourceFunctionTest, InstancesAndTilesArePlacedInARoomDefinition) {
