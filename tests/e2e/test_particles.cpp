@@ -13,13 +13,17 @@ TEST(Particles, ASystemBetweenTwoInstancesAndTheEffectsAboveAndBelow) {
   Scratch s;
   RunResult b = RunProgram(PackPath(), {(TestGamesDir() / "particles").string(), "-o", "game.kvg"}, s.Path());
   ASSERT_EQ(b.status, 0) << b.err;
-  const std::vector<std::string> args = {"--steps", "4", "--fast", "--seed", "5", "--screenshot", "3:shot.png"};
+  const std::vector<std::string> args = {"--steps", "6", "--fast", "--seed", "5", "--screenshot", "3:shot.png"};
   RunResult r = s.RunGame(s / "game.kvg", args);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   // The stream adds two sparks a step; the explosion below keeps its 21
-  // particles and the ring above its one while they live.
-  EXPECT_EQ(r.out, "1: 1 21 1\n2: 3 21 1\n3: 5 21 1\n4: 7 21 1\n");
+  // particles and the ring above its one while they live. Entering the
+  // room again empties the effect systems (the game's own system stays,
+  // and the room's new controller makes another).
+  EXPECT_EQ(r.out,
+            "room start 0 0 0\n1: 1 21 1\n2: 3 21 1\n3: 5 21 1\n4: 7 21 1\n"
+            "room start 1 0 0\n1: 1 21 1\n2: 3 21 1\n");
   const CBitmap32 shot = LoadImage(s / "shot.png");
   ASSERT_EQ(shot.Width(), 160);
   ASSERT_EQ(shot.Height(), 120);
