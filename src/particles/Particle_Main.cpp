@@ -258,14 +258,15 @@ void Destroy(RParticleSystem& s) {
 // Size, colour and alpha over the life.
 void Grow(RParticle& p, const RParticleType& t) {
   p.size = std::max(0.0, p.size + t.size.increment);
-  const auto c1 = static_cast<int32_t>(t.colors[0]), c2 = static_cast<int32_t>(t.colors[1]),
-             c3 = static_cast<int32_t>(t.colors[2]);
+  // Only the colour setters of these two kinds fill the values, always
+  // with whole colours.
+  const auto color = [&t](int i) { return static_cast<int32_t>(t.colors[i]); };
   const double life = p.life > 0 ? p.life : 1;
   if (t.colorKind == kColorTwo) {
-    p.color = MergeColor(c1, c2, std::min(p.age / life, 1.0));
+    p.color = MergeColor(color(0), color(1), std::min(p.age / life, 1.0));
   } else if (t.colorKind == kColorThree) {
     const double e = std::min(2 * p.age / life, 2.0);
-    p.color = e >= 1 ? MergeColor(c2, c3, e - 1) : MergeColor(c1, c2, e);
+    p.color = e >= 1 ? MergeColor(color(1), color(2), e - 1) : MergeColor(color(0), color(1), e);
   }
   const double e = p.life > 0 ? 2.0 * p.age / p.life : 1.0;
   p.alpha = e < 1 ? (1 - e) * t.alpha[0] + e * t.alpha[1] : (2 - e) * t.alpha[1] + (e - 1) * t.alpha[2];
