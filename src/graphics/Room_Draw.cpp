@@ -6,6 +6,7 @@
 
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
+#include "particles/Particle_Main.h"
 #include "resources/Background_Main.h"
 #include "resources/Object_Main.h"
 #include "resources/Room_Main.h"
@@ -27,6 +28,8 @@ constexpr double kBackgroundDepth = 12000;
 constexpr double kForegroundDepth = -12000;
 constexpr double kCursorDepth = -13000;
 constexpr double kMaxDrawingDepth = 11000;
+// Particle systems at this depth or lower are never drawn with the room.
+constexpr double kLowestSystemDepth = -100000000;
 
 // The first instance the view follows: an id, or the first of an object
 // and its descendants, never one marked deleted.
@@ -100,18 +103,27 @@ void DrawView(CRoom& room, double l, double t, double r, double b) {
   if (room.drawBackgroundColor) g_Painter->ClearViewport(room.backgroundColor);
   g_Painter->SetDrawingDepth(kBackgroundDepth);
   DrawLayers(room, false, l, t, r, b);
-  // Tiles and instances merged by decreasing depth; at equal depth the
-  // instance goes first and the tile over it. Instances may come and go
-  // while draw events run: indexes, not iterators.
+  // Particle systems, tiles and instances merged by decreasing depth; at
+  // equal depth the particle systems go first, then the instance, then the
+  // tile over it. Instances (and systems) may come and go while draw events
+  // run: indexes, not iterators, and the next system depth asked anew.
   const std::vector<CInstance*>& instances = room.instances.active;
   size_t ti = 0, ni = 0;
-  while (ti < room.tiles.size() || ni < instances.size()) {
+  double systems = particles::GreatestDrawDepth();
+  while (ti < room.tiles.size() || ni < instances.size() || systems > kLowestSystemDepth) {
     if (ni < instances.size() && (instances[ni]->marked_deleted || !instances[ni]->visible)) {
       ++ni;
       continue;
     }
     if (ti < room.tiles.size() && !room.tiles[ti].visible) {
       ++ti;
+      continue;
+    }
+    if (systems > kLowestSystemDepth && (ni >= instances.size() || systems >= instances[ni]->depth) &&
+        (ti >= room.tiles.size() || systems >= room.tiles[ti].depth)) {
+      g_Painter->SetDrawingDepth(std::min(systems, kMaxDrawingDepth));
+      particles::DrawAtDepth(systems);
+      systems = particles::NextDrawDepthBelow(systems);
       continue;
     }
     if (ti < room.tiles.size() && (ni >= instances.size() || room.tiles[ti].depth > instances[ni]->depth)) {

@@ -12,6 +12,8 @@
 #include "functions/Support_Random.h"
 #include "graphics/Room_Draw.h"
 #include "graphics/Room_Painter.h"
+#include "particles/Particle_Effect.h"
+#include "particles/Particle_Main.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_Input.h"
 #include "graphics/Graphics_D3D.h"
@@ -205,6 +207,7 @@ void RunStep() {
   if (Pending()) return;
   DispatchEvent(EV_STEP, kStepEnd);
   if (Pending()) return;
+  particles::UpdateAll();
   g_Room->RemoveMarked();
   if (g_AutomaticDraw) DrawRoom();
   if (g_CurrentRoom) g_CurrentRoom->ScrollLayers();
@@ -260,6 +263,7 @@ void LeaveRoom(bool gameEnd) {
 void EnterRoom(int32_t index, bool gameStart) {
   g_PendingChange = kPendingNone;
   ClearInputState();
+  particles::EffectClear();
   if (index >= 0 && static_cast<size_t>(index) >= g_RuntimeRooms.size())
     g_RuntimeRooms.resize(static_cast<size_t>(index) + 1);
   CRoom* room = RuntimeRoom(index);

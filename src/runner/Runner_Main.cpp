@@ -13,6 +13,7 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Text.h"
 #include "motion/Motion_Planning.h"
+#include "particles/Particle_Main.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Object_Main.h"
@@ -82,6 +83,7 @@ void ShutDown() {
   g_Sprites.Clear();
   g_Backgrounds.Clear();
   g_Sounds.Clear();
+  particles::ResetAll();
   ResetMotionPlanning();
   ReleaseDevice();
   sound::ShutDownSoundSystem();

@@ -19,6 +19,7 @@
 #include "graphics/Room_Draw.h"
 #include "motion/Function_Planning.h"
 #include "motion/Motion_Main.h"
+#include "particles/Function_Particles.h"
 #include "resources/Function_Background.h"
 #include "resources/Function_Font.h"
 #include "resources/Function_Object.h"
@@ -80,4 +81,5 @@ void RegisterBuiltins() {
   RegisterRegistryFunctions();
   RegisterSystemFunctions();
   RegisterDynamicFunctions();
+  RegisterParticleFunctions();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/Room_Draw.h"
+#include "particles/Particle_Main.h"
 #include "lang_util.h"
 #include "resources/Background_Main.h"
 #include "resources/Object_Main.h"
@@ -179,6 +180,57 @@ TEST_F(RoomDrawTest, LayersTilesInstancesAndTheCursorComeInDepthOrder) {
   // The lists stay sorted for whoever walks them next.
   EXPECT_EQ(g_Room->active[0], b);
   EXPECT_EQ(room_->tiles[0].depth, 10);
+}
+
+// Particles drawn into the same record as the room, by their x position.
+class CRecordingParticles : public particles::IParticlePainter {
+public:
+  explicit CRecordingParticles(std::vector<std::string>& calls) : calls_(calls) {}
+  bool SetInterpolation(bool) override { return false; }
+  void SetAdditive(bool) override {}
+  void DrawSprite(const CSprite&, int64_t, double x, double, double, double, double, int32_t, double) override {
+    calls_.push_back("particle at " + std::to_string(static_cast<int>(x)));
+  }
+
+private:
+  std::vector<std::string>& calls_;
+};
+
+TEST_F(RoomDrawTest, ParticleSystemsTakeTheirPlaceInTheDepthOrder) {
+  particles::ResetAll();
+  CRecordingParticles recorder(painter_.calls);
+  particles::SetParticlePainter(&recorder);
+  int32_t sprite = AddSprite();
+  int32_t bg = AddBackground();
+  int32_t object = AddObject(sprite);
+  Place(object, 1, 0, 20);
+  Place(object, 2, 0, 5);
+  AddTile(bg, 10, 0, 5);
+  const int32_t type = particles::TypeCreate();
+  // A system at each depth: between the instances, equal to the second
+  // instance and the tile, below everything, and too low to be drawn; one
+  // more that is not drawn automatically.
+  const double depths[] = {10, 5, -50, -100000000, 7};
+  for (int k = 0; k < 5; ++k) {
+    const int32_t system = particles::SystemCreate();
+    particles::System(system)->depth = depths[k];
+    particles::ParticlesCreate(system, 100 + k, 0, type, 1);
+  }
+  particles::System(4)->automaticDraw = false;
+  DrawRoom();
+  particles::SetParticlePainter(particles::DeviceParticlePainter());
+  particles::ResetAll();
+  EXPECT_EQ(painter_.calls, (std::vector<std::string>{
+                                "viewport 0,0,400,300",
+                                "view 0,0,400,300,0",
+                                "clear 12632256",
+                                "sprite 0/0 at 1,0",  // depth 20
+                                "particle at 100",    // depth 10
+                                "particle at 101",    // depth 5: the system, the instance, the tile
+                                "sprite 0/0 at 2,0",
+                                "tile 0 at 10,0",
+                                "particle at 102",  // depth -50
+                            }));
 }
 
 TEST_F(RoomDrawTest, ADrawEventReplacesTheSprite) {
