@@ -106,6 +106,7 @@ bool CreateDevice(int32_t width, int32_t height, bool synchronization) {
   SetViewTransform(0, 0, g_DrawingWidth, g_DrawingHeight, 0);
   ClearTextureTable();
   if (g_Mode3D && !g_Device->SetDepthBuffer(true)) g_Mode3D = false;
+  Reset3DDeviceState();
   ApplyRenderState();
   return true;
 }
@@ -125,6 +126,7 @@ bool ResetDevice() {
   if (!g_Device->SetDepthBuffer(g_Mode3D)) return false;
   g_Device->SetViewport({0, 0, g_Device->BackBufferWidth(), g_Device->BackBufferHeight()});
   g_Device->Clear(0xFF000000u);
+  Reset3DDeviceState();
   ApplyRenderState();
   return true;
 }

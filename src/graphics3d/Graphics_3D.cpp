@@ -596,6 +596,12 @@ void Apply3DDeviceState() {
   SendLights();
 }
 
+void Reset3DDeviceState() {
+  State().world = MatrixIdentity();
+  State().lights.clear();
+  Apply3DDeviceState();
+}
+
 void Reset3DState() {
   State() = R3DState{};
   const bool wasOn = g_Mode3D;

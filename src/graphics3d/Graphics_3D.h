@@ -147,9 +147,12 @@ struct RPrimitive3D {
 // With a recorder set, primitives land there instead of on the device.
 void Set3DRecorder(std::vector<RPrimitive3D>* recorder);
 
-// Sends the world matrix and the lights to the device (after it is created
-// or reset).
+// Sends the world matrix and the lights to the device.
 void Apply3DDeviceState();
+// A device created or reset starts with the identity world and no lights,
+// as the classic device loses all its state then; the transform stack is
+// the runner's own and stays.
+void Reset3DDeviceState();
 // Back to the state of a fresh run: 2D mode, identity world, empty stack,
 // no lights, no recorder.
 void Reset3DState();

@@ -465,6 +465,12 @@ TEST_F(GfxD3D, HiddenSurfacesAndTheAlphaTest) {
   EXPECT_EQ(Rgb(f, 5, 5), 0x000000u);
   Value(std::string("d3d_set_hidden(false); draw_clear(c_black);") + scene);
   EXPECT_EQ(Rgb(Frame(), 40, 30), 0x0000FFu);
+  // The room drawing clears the depth of each view: then what is drawn
+  // next is in front.
+  Value(std::string("d3d_set_hidden(true); draw_clear(c_black);") + scene);
+  Device()->ClearDepth();
+  Value("draw_set_color(c_lime); d3d_draw_block(0, 0, -1, 96, 64, 10, -1, 1, 1)");
+  EXPECT_EQ(Rgb(Frame(), 40, 30), 0x00FF00u);
   // Transparent texels write no depth: the half-transparent quad in front
   // lets the block drawn later show through its clear half.
   CBitmap32 half(8, 8);
@@ -609,11 +615,17 @@ TEST_F(GfxD3D, SwitchingModesKeeps2DDrawingAsItWas) {
   )";
   Value(scene);
   const CBitmap32 before = Frame();
-  Value("s = surface_create(8, 8); d3d_start()");
+  Value("s = surface_create(8, 8); d3d_light_enable(0, true); d3d_transform_set_scaling(2, 2, 2);"
+        "d3d_transform_stack_push(); d3d_start()");
   EXPECT_TRUE(g_Mode3D);
-  // The device was reset for its depth buffer, and surfaces do not survive
-  // a reset.
+  // The device was reset for its depth buffer: surfaces, lights and the
+  // world transform do not survive that; the stack is the runner's.
   EXPECT_EQ(Ret("surface_exists(s)"), 0);
+  EXPECT_TRUE(ActiveLights().empty());
+  EXPECT_EQ(WorldMatrix(), MatrixIdentity());
+  EXPECT_EQ(Ret("d3d_transform_stack_pop()"), 1);
+  EXPECT_EQ(WorldMatrix(), MatrixScaling(2, 2, 2));
+  Value("d3d_transform_set_identity()");
   Value("d3d_start(); d3d_end(); d3d_end()");
   EXPECT_FALSE(g_Mode3D);
   SetViewport(0, 0, 96, 64);
