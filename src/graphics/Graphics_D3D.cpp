@@ -13,6 +13,7 @@
 
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Window.h"
+#include "graphics3d/Graphics_3D.h"
 #include "platform/Platform_UI.h"
 #include "runner/Runner_Global.h"
 #include "runner/Support_Number.h"
@@ -29,6 +30,14 @@ int32_t g_DrawingHeight = 480;
 bool g_Synchronization = false;
 bool g_PresentsWait = true;
 RViewState g_ViewState;
+// The view and projection in force, as glm keeps them (column vectors).
+glm::dmat4 g_View(1.0), g_Projection(1.0);
+
+void SendViewAndProjection() {
+  if (!g_Device) return;
+  const glm::mat4 m(g_Projection * g_View);
+  g_Device->SetTransform(glm::value_ptr(m));
+}
 
 constexpr const char* kBadColorMode =
     "This program requires 16-bit (High Color) or 32-bit (Full Color) mode. Please change this in your display "
@@ -96,6 +105,8 @@ bool CreateDevice(int32_t width, int32_t height, bool synchronization) {
   SetViewport(0, 0, g_DrawingWidth, g_DrawingHeight);
   SetViewTransform(0, 0, g_DrawingWidth, g_DrawingHeight, 0);
   ClearTextureTable();
+  if (g_Mode3D && !g_Device->SetDepthBuffer(true)) g_Mode3D = false;
+  Reset3DDeviceState();
   ApplyRenderState();
   return true;
 }
@@ -112,8 +123,10 @@ bool ResetDevice() {
   // Surfaces do not survive a reset.
   FreeAllSurfaces();
   g_Device->SetRenderTarget(0);
+  if (!g_Device->SetDepthBuffer(g_Mode3D)) return false;
   g_Device->SetViewport({0, 0, g_Device->BackBufferWidth(), g_Device->BackBufferHeight()});
   g_Device->Clear(0xFF000000u);
+  Reset3DDeviceState();
   ApplyRenderState();
   return true;
 }
@@ -156,28 +169,46 @@ void SetViewTransform(double x, double y, double width, double height, double an
   g_ViewState.view[2] = width;
   g_ViewState.view[3] = height;
   g_ViewState.view[4] = angle;
+  SetViewTransformOf(x, y, width, height, angle, g_Mode3D && g_RenderState.perspective);
+}
+
+void SetViewTransformOf(double x, double y, double width, double height, double angle, bool perspective) {
+  if (!g_Device) return;
   const double cx = x + width / 2, cy = y + height / 2;
   const double t = -angle * std::numbers::pi / 180.0;
   const glm::dvec3 up(std::sin(t), std::cos(t), 0.0);
-  glm::dmat4 view, projection;
-  if (g_Mode3D && g_RenderState.perspective) {
-    view = glm::lookAtLH(glm::dvec3(cx, cy, -width), glm::dvec3(cx, cy, 0.0), up);
+  if (perspective) {
+    g_View = glm::lookAtLH(glm::dvec3(cx, cy, -width), glm::dvec3(cx, cy, 0.0), up);
     // The classic perspective of a view volume 1 wide and h/w high at the
     // near plane 1.
     const double w = 1.0, h = height / width, zn = 1.0, zf = 32000.0;
-    projection = glm::dmat4(0.0);
-    projection[0][0] = 2 * zn / w;
-    projection[1][1] = 2 * zn / h;
-    projection[2][2] = zf / (zf - zn);
-    projection[2][3] = 1.0;
-    projection[3][2] = -zn * zf / (zf - zn);
+    g_Projection = glm::dmat4(0.0);
+    g_Projection[0][0] = 2 * zn / w;
+    g_Projection[1][1] = 2 * zn / h;
+    g_Projection[2][2] = zf / (zf - zn);
+    g_Projection[2][3] = 1.0;
+    g_Projection[3][2] = -zn * zf / (zf - zn);
   } else {
-    view = glm::lookAtLH(glm::dvec3(cx, cy, -16000.0), glm::dvec3(cx, cy, 0.0), up);
+    g_View = glm::lookAtLH(glm::dvec3(cx, cy, -16000.0), glm::dvec3(cx, cy, 0.0), up);
     // A negative height makes y grow downward.
-    projection = glm::orthoLH(-width / 2, width / 2, height / 2, -height / 2, 1.0, 32000.0);
+    g_Projection = glm::orthoLH(-width / 2, width / 2, height / 2, -height / 2, 1.0, 32000.0);
   }
-  const glm::mat4 m(projection * view);
-  g_Device->SetTransform(glm::value_ptr(m));
+  SendViewAndProjection();
+}
+
+// A row-vector matrix stored row by row is, entry for entry, the
+// column-vector matrix stored column by column.
+void SetViewAndProjection(const double* view, const double* projection) {
+  if (view) g_View = glm::make_mat4(view);
+  if (projection) g_Projection = glm::make_mat4(projection);
+  SendViewAndProjection();
+}
+
+void CurrentViewAndProjection(double* view, double* projection) {
+  const double* v = glm::value_ptr(g_View);
+  const double* p = glm::value_ptr(g_Projection);
+  std::copy(v, v + 16, view);
+  std::copy(p, p + 16, projection);
 }
 
 platform::RenderState QuadRenderState() {
@@ -188,6 +219,16 @@ platform::RenderState QuadRenderState() {
   s.alphaBlend = true;
   s.srcBlend = g_RenderState.sourceBlend;
   s.dstBlend = g_RenderState.destBlend;
+  s.depthTest = g_Mode3D && g_RenderState.hiddenSurfaceRemoval;
+  s.lighting = g_RenderState.lighting;
+  s.smoothShading = g_RenderState.smoothShading;
+  s.cullCounterClockwise = g_RenderState.culling;
+  s.fog = g_RenderState.fogEnabled;
+  // The fog colour made opaque; red sits in the low byte of a language colour.
+  const auto c = static_cast<uint32_t>(g_RenderState.fogColor);
+  s.fogColor = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  s.fogStart = static_cast<float>(g_RenderState.fogStart);
+  s.fogEnd = static_cast<float>(g_RenderState.fogEnd);
   return s;
 }
 
@@ -196,6 +237,7 @@ void ApplyRenderState() {
   platform::RenderState s = QuadRenderState();
   s.wrap = g_RenderState.textureRepeat;
   g_Device->SetState(s);
+  Apply3DDeviceState();
 }
 
 bool BeginFrame() { return g_Device != nullptr; }

@@ -55,8 +55,16 @@ void SetDrawingSize(int32_t width, int32_t height);
 void ScreenSize(int32_t& width, int32_t& height);
 
 void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
-// Maps the room rectangle, turned by `angle` degrees, onto the viewport.
+// Maps the room rectangle, turned by `angle` degrees, onto the viewport:
+// orthographic, or in 3D mode with perspective on, in perspective.
 void SetViewTransform(double x, double y, double width, double height, double angle);
+// The same construction with the kind of projection chosen, leaving the
+// remembered view state alone (the 3D projection functions).
+void SetViewTransformOf(double x, double y, double width, double height, double angle, bool perspective);
+// The view and projection matrices in the classic form (row vectors,
+// v' = v x M, 16 entries row by row); a null pointer keeps that matrix.
+void SetViewAndProjection(const double* view, const double* projection);
+void CurrentViewAndProjection(double* view, double* projection);
 // The viewport and view transform last set, so that a render-target switch
 // can put them back.
 struct RViewState {

@@ -100,6 +100,7 @@ void DrawInstance(CInstance& instance) {
 
 // Draws one view: the rectangle (l, t, r, b) of the room.
 void DrawView(CRoom& room, double l, double t, double r, double b) {
+  g_Painter->ClearDepth();
   if (room.drawBackgroundColor) g_Painter->ClearViewport(room.backgroundColor);
   g_Painter->SetDrawingDepth(kBackgroundDepth);
   DrawLayers(room, false, l, t, r, b);

@@ -17,6 +17,8 @@ public:
   virtual ~IRoomPainter() = default;
   // Fills the current viewport with an opaque colour (0xBBGGRR).
   virtual void ClearViewport(int32_t color) = 0;
+  // In 3D mode sets the depth of the current viewport to the farthest.
+  virtual void ClearDepth() {}
   virtual void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
   virtual void SetViewTransform(double x, double y, double width, double height, double angle) = 0;
   // The z of everything drawn next.

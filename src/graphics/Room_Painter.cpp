@@ -22,6 +22,9 @@ public:
   void ClearViewport(int32_t color) override {
     if (Device()) Device()->Clear(VertexColor(color, 1.0));
   }
+  void ClearDepth() override {
+    if (Device()) Device()->ClearDepth();
+  }
   void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) override {
     ::SetViewport(x, y, width, height);
   }

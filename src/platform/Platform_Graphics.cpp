@@ -18,46 +18,111 @@ uint64_t NativeWindowHandle(SDL_Window* window);
 
 namespace {
 
-// Reproduces the fixed-function texture stage: modulate or select, with a
-// texture or the diffuse colour alone. Clip space is flipped so that row 0
+// Reproduces the fixed-function pipeline: the world and the view x
+// projection transforms, per-vertex diffuse lighting, and the texture stage
+// (modulate or select, with a texture or the diffuse colour alone), the
+// alpha test and linear fog per pixel. Clip space is flipped so that row 0
 // of every target is the top, and shifted half a pixel so that pixel
-// centres lie on whole coordinates.
+// centres lie on whole coordinates. Each combination of the switches is
+// its own program (compiled when first used), so that no pixel pays for a
+// branch it does not take.
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec4 color;
 layout(location = 2) in vec2 uv;
+layout(location = 3) in vec3 normal;  // (0, 0, 0) for image vertices, which have none
 uniform mat4 transform;
+uniform mat4 world;
 uniform vec2 pixel;  // 1 / viewport size
+#ifdef FLAT
+flat out vec4 vColor;
+#else
 out vec4 vColor;
+#endif
 out vec2 vUv;
+out float vEyeDepth;
+#ifdef LIGHTING
+uniform mat3 normalMatrix;  // inverse transpose of the world's 3 x 3 part
+uniform int lightCount;
+uniform vec4 lightPlace[8];  // direction (w 0) or position (w 1)
+uniform vec4 lightColor[8];  // diffuse colour; range in alpha
+uniform float lightAttenuation[8];
+
+// The classic lighting with the vertex colour as diffuse material and no
+// ambient, specular or emissive part. Normals are not renormalised after
+// the transform, as the classic device does not by default.
+vec3 Lit(vec3 worldPosition) {
+  vec3 n = normalMatrix * normal;
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < lightCount; ++i) {
+    vec3 l;
+    float weight = 1.0;
+    if (lightPlace[i].w == 0.0) {
+      float len = length(lightPlace[i].xyz);
+      if (len == 0.0) continue;
+      l = -lightPlace[i].xyz / len;
+    } else {
+      vec3 d = lightPlace[i].xyz - worldPosition;
+      float dist = length(d);
+      if (dist > lightColor[i].a) continue;
+      l = dist > 0.0 ? d / dist : vec3(0.0);
+      weight = 1.0 / (1.0 + lightAttenuation[i] * dist);
+    }
+    sum += lightColor[i].rgb * (max(dot(n, l), 0.0) * weight);
+  }
+  return clamp(color.rgb * sum, 0.0, 1.0);
+}
+#endif
 void main() {
-  vec4 p = transform * vec4(position, 1.0);
+  vec4 w = world * vec4(position, 1.0);
+  vec4 p = transform * w;
+  vEyeDepth = p.w;
   p.y = -p.y;
   p.xy += pixel * p.w;
 #ifndef ZERO_TO_ONE
   p.z = p.z * 2.0 - p.w;
 #endif
   gl_Position = p;
+#ifdef LIGHTING
+  vColor = vec4(Lit(w.xyz), color.a);
+#else
   vColor = color;
+#endif
   vUv = uv;
 }
 )";
 
-// One program per texture-stage setting, so that no pixel pays for a
-// branch: untextured, modulate, select.
 constexpr const char* kFragmentShader = R"(
+#ifdef FLAT
+flat in vec4 vColor;
+#else
 in vec4 vColor;
+#endif
 in vec2 vUv;
+in float vEyeDepth;
 uniform sampler2D image;
+uniform vec4 fogColor;
+uniform vec3 fog;  // start, end, 1 when the distance is the eye depth (0: device depth)
 out vec4 fragColor;
 void main() {
 #if STAGE == 0
-  fragColor = vColor;
+  vec4 c = vColor;
 #elif STAGE == 1
-  fragColor = texture(image, vUv) * vColor;
+  vec4 c = texture(image, vUv) * vColor;
 #else
-  fragColor = texture(image, vUv);
+  vec4 c = texture(image, vUv);
 #endif
+#ifdef ALPHA_TEST
+  // Only alpha above 0 as the 8-bit value it stands for passes.
+  if (c.a < 0.5 / 255.0) discard;
+#endif
+#ifdef FOG
+  float d = fog.z > 0.5 ? vEyeDepth : gl_FragCoord.z;
+  float span = fog.y - fog.x;
+  float f = span != 0.0 ? clamp((fog.y - d) / span, 0.0, 1.0) : (d <= fog.y ? 1.0 : 0.0);
+  c.rgb = mix(fogColor.rgb, c.rgb, f);
+#endif
+  fragColor = c;
 }
 )";
 
@@ -133,7 +198,10 @@ public:
       glDeleteBuffers(1, &mixedIndexBuffer_);
       glDeleteVertexArrays(1, &vertexArray_);
       glDeleteSamplers(4, samplers_);
-      for (const Program& p : programs_) glDeleteProgram(p.id);
+      for (const auto& [key, p] : programs_) glDeleteProgram(p.id);
+      glDeleteBuffers(1, &vertexBuffer3D_);
+      glDeleteVertexArrays(1, &vertexArray3D_);
+      if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
       SDL_GL_DeleteContext(context_);
     }
     if (window_) SDL_DestroyWindow(window_);
@@ -446,7 +514,7 @@ public:
     glViewport(rect.x, rect.y, std::max(1, rect.w), std::max(1, rect.h));
     pixel_[0] = 1.0f / static_cast<float>(std::max(1, rect.w));
     pixel_[1] = 1.0f / static_cast<float>(std::max(1, rect.h));
-    glUniform2f(programs_[current_].pixel, pixel_[0], pixel_[1]);
+    ++uniformVersion_;
   }
 
   void SetTransform(const float* matrix) override {
@@ -454,7 +522,7 @@ public:
     Current();
     Flush();
     std::memcpy(transform_, matrix, sizeof transform_);
-    glUniformMatrix4fv(programs_[current_].transform, 1, GL_FALSE, transform_);
+    ++uniformVersion_;
   }
 
   void SetState(const RenderState& state) override {
@@ -476,7 +544,9 @@ public:
   void Draw(Primitive kind, const GfxVertex* vertices, size_t count) override {
     Current();
     if (count == 0) return;
-    if (!batching_) {
+    // Flat shading needs the primitive as it is: a list made of a strip or
+    // a fan starts its triangles with other vertices.
+    if (!batching_ || !state_.smoothShading) {
       Flush();
       Prepare();
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(GfxVertex)), vertices, GL_STREAM_DRAW);
@@ -560,8 +630,94 @@ public:
     glScissor(viewport_.x, viewport_.y, std::max(0, viewport_.w), std::max(0, viewport_.h));
     glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
                  static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | (HasDepth() ? GL_DEPTH_BUFFER_BIT : 0));
     glDisable(GL_SCISSOR_TEST);
+  }
+
+  void ClearDepth() override {
+    Current();
+    if (!HasDepth()) return;
+    Flush();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport_.x, viewport_.y, std::max(0, viewport_.w), std::max(0, viewport_.h));
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  bool SetDepthBuffer(bool on) override {
+    Current();
+    Flush();
+    if (on == (depthBuffer_ != 0)) return true;
+    glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
+    bool ok = true;
+    if (on) {
+      glGenRenderbuffers(1, &depthBuffer_);
+      glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, backWidth_, backHeight_);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+      ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
+      if (ok) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+      } else {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glDeleteRenderbuffers(1, &depthBuffer_);
+        depthBuffer_ = 0;
+      }
+    } else {
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+      glDeleteRenderbuffers(1, &depthBuffer_);
+      depthBuffer_ = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
+    return ok;
+  }
+
+  void SetWorld(const float* matrix) override {
+    if (std::memcmp(matrix, world_, sizeof world_) == 0) return;
+    Current();
+    Flush();
+    std::memcpy(world_, matrix, sizeof world_);
+    // The inverse transpose of the 3 x 3 part carries normals; a matrix
+    // that flattens space has none, and its normals light nothing.
+    const auto m = [this](int col, int row) { return static_cast<double>(world_[col * 4 + row]); };
+    const double c00 = m(1, 1) * m(2, 2) - m(2, 1) * m(1, 2), c01 = m(2, 1) * m(0, 2) - m(0, 1) * m(2, 2),
+                 c02 = m(0, 1) * m(1, 2) - m(1, 1) * m(0, 2);
+    const double det = m(0, 0) * c00 + m(1, 0) * c01 + m(2, 0) * c02;
+    std::fill(std::begin(normalMatrix_), std::end(normalMatrix_), 0.0f);
+    if (det != 0.0) {
+      // Inverse entries inv(r, c) = cofactor(c, r) / det; the transpose
+      // swaps them back, so normalMatrix(r, c) = cofactor(r, c) / det.
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+          const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+          const double cof = m(c1, r1) * m(c2, r2) - m(c2, r1) * m(c1, r2);
+          normalMatrix_[c * 3 + r] = static_cast<float>(cof / det);
+        }
+    }
+    ++uniformVersion_;
+  }
+
+  void SetLights(const GfxLight* lights, size_t count) override {
+    count = std::min<size_t>(count, 8);
+    if (count == lights_.size() && std::equal(lights, lights + count, lights_.begin())) return;
+    Current();
+    Flush();
+    lights_.assign(lights, lights + count);
+    ++uniformVersion_;
+  }
+
+  void Draw3D(Primitive kind, const GfxVertex3D* vertices, size_t count) override {
+    Current();
+    if (count == 0) return;
+    Flush();
+    Prepare();
+    glBindVertexArray(vertexArray3D_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer3D_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(GfxVertex3D)), vertices, GL_STREAM_DRAW);
+    glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(count));
+    glBindVertexArray(vertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    ++drawCalls_;
   }
 
   void Flush() override {
@@ -738,6 +894,9 @@ private:
     if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
   }
 
+  // Whether drawing now has a depth buffer: only the back buffer gets one.
+  bool HasDepth() const { return depthBuffer_ != 0 && target_ == 0; }
+
   GLuint CurrentFramebuffer() const {
     if (target_ == 0) return backFramebuffer_;
     auto it = textures_.find(target_);
@@ -770,29 +929,12 @@ private:
     const bool clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     if (clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     const std::string version = std::string("#version 330 core\n") + (clipControl ? "#define ZERO_TO_ONE\n" : "");
-    for (int stage = 0; stage < 3; ++stage) {
-      GLuint vs = CompileShader(GL_VERTEX_SHADER, version, kVertexShader);
-      GLuint fs = CompileShader(GL_FRAGMENT_SHADER, version + "#define STAGE " + std::to_string(stage) + "\n",
-                                kFragmentShader);
-      if (!vs || !fs) return false;
-      Program& p = programs_[stage];
-      p.id = glCreateProgram();
-      glAttachShader(p.id, vs);
-      glAttachShader(p.id, fs);
-      glLinkProgram(p.id);
-      glDeleteShader(vs);
-      glDeleteShader(fs);
-      GLint ok = 0;
-      glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-      if (!ok) return false;
-      glUseProgram(p.id);
-      p.transform = glGetUniformLocation(p.id, "transform");
-      p.pixel = glGetUniformLocation(p.id, "pixel");
-      if (GLint image = glGetUniformLocation(p.id, "image"); image >= 0) glUniform1i(image, 0);
-    }
+    version_ = version;
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::memcpy(transform_, identity, sizeof transform_);
-    UseProgram(0);
+    std::memcpy(world_, identity, sizeof world_);
+    normalMatrix_[0] = normalMatrix_[4] = normalMatrix_[8] = 1.0f;
+    if (!UseProgram(0)) return false;
 
     glGenVertexArrays(1, &vertexArray_);
     glBindVertexArray(vertexArray_);
@@ -819,6 +961,34 @@ private:
       glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, wrap);
       glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, wrap);
     }
+    // The 3D vertices have their own buffer and layout.
+    glGenVertexArrays(1, &vertexArray3D_);
+    glBindVertexArray(vertexArray3D_);
+    glGenBuffers(1, &vertexBuffer3D_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer3D_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GfxVertex3D), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GfxVertex3D),
+                          reinterpret_cast<const void*>(offsetof(GfxVertex3D, color)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GfxVertex3D),
+                          reinterpret_cast<const void*>(offsetof(GfxVertex3D, u)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(GfxVertex3D),
+                          reinterpret_cast<const void*>(offsetof(GfxVertex3D, nx)));
+    glBindVertexArray(vertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    // Image vertices have no normal: the attribute's constant is 0.
+    glVertexAttrib3f(3, 0.0f, 0.0f, 0.0f);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    // The classic device sees faces in screen coordinates with y downward;
+    // ours have y upward, so its counter-clockwise faces are our clockwise
+    // ones.
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -832,22 +1002,130 @@ private:
       glDisable(GL_BLEND);
     glBlendFunc(BlendFactor(state_.srcBlend), BlendFactor(state_.dstBlend));
     glBindSampler(0, samplers_[(state_.linearFilter ? 1 : 0) | (state_.wrap ? 2 : 0)]);
+    if (state_.depthTest)
+      glEnable(GL_DEPTH_TEST);
+    else
+      glDisable(GL_DEPTH_TEST);
+    if (state_.cullCounterClockwise)
+      glEnable(GL_CULL_FACE);
+    else
+      glDisable(GL_CULL_FACE);
+    // Flat shading takes the colour of the first vertex of each triangle
+    // (the second of a fan's), as the classic device does. Smooth shading
+    // keeps GL's own convention, which llvmpipe's interpolation is
+    // measured against: the other one moves some colours by a step.
+    glProvokingVertex(state_.smoothShading ? GL_LAST_VERTEX_CONVENTION : GL_FIRST_VERTEX_CONVENTION);
+    ++uniformVersion_;  // the fog
   }
 
-  // Makes a program current with the transform and pixel size in force.
-  void UseProgram(int stage) {
-    current_ = stage;
-    const Program& p = programs_[stage];
+  struct Program {
+    GLuint id = 0;
+    GLint transform = -1, world = -1, pixel = -1, normalMatrix = -1;
+    GLint lightCount = -1, lightPlace = -1, lightColor = -1, lightAttenuation = -1;
+    GLint fogColor = -1, fog = -1;
+    uint64_t version = 0;  // the uniforms it holds; current when equal to uniformVersion_
+  };
+
+  // The program of a combination of switches: the texture stage (0 none,
+  // 1 modulate, 2 select) in the low two bits, then lighting, fog, flat
+  // shading and the alpha test.
+  enum : int { kLighting = 4, kFog = 8, kFlat = 16, kAlphaTest = 32 };
+
+  Program* ProgramFor(int key) {
+    auto it = programs_.find(key);
+    if (it != programs_.end()) return it->second.id ? &it->second : nullptr;
+    std::string defines = "#define STAGE " + std::to_string(key & 3) + "\n";
+    if (key & kLighting) defines += "#define LIGHTING\n";
+    if (key & kFog) defines += "#define FOG\n";
+    if (key & kFlat) defines += "#define FLAT\n";
+    if (key & kAlphaTest) defines += "#define ALPHA_TEST\n";
+    Program& p = programs_[key];
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, version_ + defines, kVertexShader);
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, version_ + defines, kFragmentShader);
+    if (!vs || !fs) {
+      if (vs) glDeleteShader(vs);
+      if (fs) glDeleteShader(fs);
+      return nullptr;
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    glLinkProgram(p.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      glDeleteProgram(p.id);
+      p.id = 0;
+      return nullptr;
+    }
     glUseProgram(p.id);
-    glUniformMatrix4fv(p.transform, 1, GL_FALSE, transform_);
-    glUniform2f(p.pixel, pixel_[0], pixel_[1]);
+    p.transform = glGetUniformLocation(p.id, "transform");
+    p.world = glGetUniformLocation(p.id, "world");
+    p.pixel = glGetUniformLocation(p.id, "pixel");
+    p.normalMatrix = glGetUniformLocation(p.id, "normalMatrix");
+    p.lightCount = glGetUniformLocation(p.id, "lightCount");
+    p.lightPlace = glGetUniformLocation(p.id, "lightPlace");
+    p.lightColor = glGetUniformLocation(p.id, "lightColor");
+    p.lightAttenuation = glGetUniformLocation(p.id, "lightAttenuation");
+    p.fogColor = glGetUniformLocation(p.id, "fogColor");
+    p.fog = glGetUniformLocation(p.id, "fog");
+    if (GLint image = glGetUniformLocation(p.id, "image"); image >= 0) glUniform1i(image, 0);
+    p.version = 0;
+    if (current_) glUseProgram(current_->id);
+    return &p;
   }
 
-  // Binds the texture of the next draw.
+  // Makes a program current with the uniforms in force; false when it
+  // cannot be built (then the previous program stays).
+  bool UseProgram(int key) {
+    Program* p = ProgramFor(key);
+    if (!p) return false;
+    if (p != current_) glUseProgram(p->id);
+    current_ = p;
+    currentKey_ = key;
+    if (p->version == uniformVersion_) return true;
+    p->version = uniformVersion_;
+    glUniformMatrix4fv(p->transform, 1, GL_FALSE, transform_);
+    glUniformMatrix4fv(p->world, 1, GL_FALSE, world_);
+    glUniform2f(p->pixel, pixel_[0], pixel_[1]);
+    if (key & kLighting) {
+      glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, normalMatrix_);
+      float place[32] = {}, color[32] = {}, attenuation[8] = {};
+      const size_t n = std::min<size_t>(lights_.size(), 8);
+      for (size_t i = 0; i < n; ++i) {
+        const GfxLight& l = lights_[i];
+        place[i * 4] = l.x, place[i * 4 + 1] = l.y, place[i * 4 + 2] = l.z, place[i * 4 + 3] = l.point ? 1.0f : 0.0f;
+        color[i * 4] = l.red, color[i * 4 + 1] = l.green, color[i * 4 + 2] = l.blue, color[i * 4 + 3] = l.range;
+        attenuation[i] = l.attenuation;
+      }
+      glUniform1i(p->lightCount, static_cast<GLint>(n));
+      glUniform4fv(p->lightPlace, 8, place);
+      glUniform4fv(p->lightColor, 8, color);
+      glUniform1fv(p->lightAttenuation, 8, attenuation);
+    }
+    if (key & kFog) {
+      const uint32_t c = state_.fogColor;
+      glUniform4f(p->fogColor, static_cast<float>((c >> 16) & 0xFF) / 255.0f,
+                  static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f, 1.0f);
+      // Under a perspective the w of clip space is the eye depth; under an
+      // orthographic projection w is 1 and the device depth serves.
+      const bool eye = transform_[3] != 0.0f || transform_[7] != 0.0f || transform_[11] != 0.0f;
+      glUniform3f(p->fog, state_.fogStart, state_.fogEnd, eye ? 1.0f : 0.0f);
+    }
+    return true;
+  }
+
+  // Binds the program and texture of the next draw.
   void Prepare() {
     const bool textured = texture_ != 0;
-    const int stage = !textured ? 0 : state_.modulate ? 1 : 2;
-    if (stage != current_) UseProgram(stage);
+    int key = !textured ? 0 : state_.modulate ? 1 : 2;
+    if (state_.lighting) key |= kLighting;
+    if (state_.fog) key |= kFog;
+    if (!state_.smoothShading) key |= kFlat;
+    if (state_.depthTest) key |= kAlphaTest;
+    if (key != currentKey_ || current_->version != uniformVersion_) UseProgram(key);
     if (boundTexture_ == texture_) return;
     boundTexture_ = texture_;
     auto it = textures_.find(texture_);
@@ -940,12 +1218,16 @@ private:
   bool modeChanged_ = false;
   WindowNews news_;
 
-  struct Program {
-    GLuint id = 0;
-    GLint transform = -1, pixel = -1;
-  };
-  Program programs_[3];
-  int current_ = 0;
+  std::map<int, Program> programs_;
+  std::string version_;
+  Program* current_ = nullptr;
+  int currentKey_ = -1;
+  uint64_t uniformVersion_ = 1;
+  float world_[16] = {};
+  float normalMatrix_[9] = {};
+  std::vector<GfxLight> lights_;
+  GLuint vertexArray3D_ = 0, vertexBuffer3D_ = 0;
+  GLuint depthBuffer_ = 0;
   float pixel_[2] = {1, 1};
   GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
   GLuint samplers_[4] = {};

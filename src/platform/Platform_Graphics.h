@@ -17,6 +17,14 @@
 //   and transform go to the GPU as one draw call; the picture is the same
 //   as drawing them one by one.
 // - Colours are 0xAARRGGBB words, texels too.
+// - 3D drawing reproduces the classic fixed-function pipeline: a world
+//   matrix applied to every vertex before the view x projection, a 16-bit
+//   depth buffer on the back buffer only (render-target textures never
+//   have one, so there the depth test always passes), an alpha test that
+//   drops fully transparent pixels, per-vertex diffuse lighting from up to
+//   eight lights with the vertex colour as the material, linear per-pixel
+//   fog, culling and flat or smooth shading. All of it is off by default,
+//   so image drawing sees none of it.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +41,27 @@ struct GfxVertex {
   float u, v;
 };
 static_assert(sizeof(GfxVertex) == 24);
+
+// One vertex of 3D drawing: position, normal, diffuse colour, texture pair.
+struct GfxVertex3D {
+  float x, y, z;
+  float nx, ny, nz;
+  uint32_t color;
+  float u, v;
+};
+static_assert(sizeof(GfxVertex3D) == 36);
+
+// A light of the fixed-function lighting, in world coordinates. A
+// directional light shines along (x, y, z); a point light sits at (x, y, z)
+// and reaches `range`, weakened by 1 / (1 + attenuation x distance).
+struct GfxLight {
+  bool point = false;
+  float red = 0, green = 0, blue = 0;  // diffuse colour, 0 ... 1
+  float x = 0, y = 0, z = 0;
+  float range = 0;
+  float attenuation = 0;
+  bool operator==(const GfxLight&) const = default;
+};
 
 enum class Primitive { Points, Lines, LineStrip, Triangles, TriangleStrip, TriangleFan };
 
@@ -55,6 +84,18 @@ struct RenderState {
   bool alphaBlend = true;
   int srcBlend = 5;
   int dstBlend = 6;
+  // The 3D states. The depth test (less or equal, with depth writes) comes
+  // with the alpha test that keeps only pixels of alpha above 0.
+  bool depthTest = false;
+  bool lighting = false;
+  bool smoothShading = true;  // false: each triangle takes the colour of its provoking vertex, as the classic device
+  bool cullCounterClockwise = false;  // faces counter-clockwise on the screen are not drawn
+  bool fog = false;
+  uint32_t fogColor = 0;
+  // Linear fog from start to end: in eye distance under a perspective
+  // projection, in device depth 0 ... 1 under an orthographic one.
+  float fogStart = 0.0f;
+  float fogEnd = 1.0f;
   bool operator==(const RenderState&) const = default;
 };
 
@@ -148,8 +189,24 @@ public:
   virtual void Draw(Primitive kind, const GfxVertex* vertices, size_t count) = 0;
   // Quads of four vertices each: top-left, top-right, bottom-right, bottom-left.
   virtual void DrawQuads(const GfxVertex* vertices, size_t quadCount) = 0;
-  // Fills the viewport of the current target.
+  // Fills the viewport of the current target; on the back buffer with a
+  // depth buffer also sets the depth there to 1.
   virtual void Clear(uint32_t argb) = 0;
+  // Sets the depth within the viewport to 1 (the farthest); nothing without
+  // a depth buffer.
+  virtual void ClearDepth() = 0;
+  // Gives the back buffer a 16-bit depth buffer, cleared to 1, or takes it
+  // away. False when it cannot be made.
+  virtual bool SetDepthBuffer(bool on) = 0;
+  // The world matrix applied to every vertex before the view x projection,
+  // 16 floats column by column; identity when the device is created.
+  virtual void SetWorld(const float* matrix) = 0;
+  // The lights in use (at most eight are taken), in world coordinates.
+  virtual void SetLights(const GfxLight* lights, size_t count) = 0;
+  // Draws 3D vertices with the current state and texture. Not batched: the
+  // primitive goes to the GPU as it is, so that flat shading takes the
+  // colour of the vertex the classic device takes.
+  virtual void Draw3D(Primitive kind, const GfxVertex3D* vertices, size_t count) = 0;
   // Sends whatever is batched to the GPU.
   virtual void Flush() = 0;
   // With batching off every draw goes to the GPU at once, as it comes (the

@@ -17,6 +17,7 @@
 #include "graphics/Function_Text.h"
 #include "graphics/Function_Window.h"
 #include "graphics/Room_Draw.h"
+#include "graphics3d/Function_3D.h"
 #include "motion/Function_Planning.h"
 #include "motion/Motion_Main.h"
 #include "particles/Function_Particles.h"
@@ -61,6 +62,7 @@ void RegisterBuiltins() {
   RegisterWindowFunctions();
   RegisterDrawFunctions();
   RegisterTextFunctions();
+  RegisterD3DFunctions();
   RegisterSoundFunctions();
   RegisterCDFunctions();
   RegisterSpriteFunctions();

@@ -119,3 +119,23 @@ TEST(Drawing, TextIsAlignedWrappedTurnedAndColoured) {
   ASSERT_EQ(shot.Height(), 300);
   ExpectGolden(s / "shot.png", "text_step1.png");
 }
+
+TEST(Drawing, SwitchingTo3DAndBackKeepsThe2DPicture) {
+  // The text page of the test above, with 3D mode switched on in odd steps
+  // (where a lit scene is drawn over the page) and off in even ones, which
+  // must show the 2D page exactly as it was without any 3D.
+  Scratch s;
+  RunResult b = RunProgram(PackPath(), {(TestGamesDir() / "d3d_switch").string(), "-o", "game.kvg"}, s.Path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  RunResult r = s.RunGame(s / "game.kvg", {"--steps", "5", "--fast", "--screenshot", "1:3d.png", "--screenshot",
+                                           "2:2d.png", "--screenshot", "3:3d_again.png", "--screenshot", "4:2d_again.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Compared, never refreshed: the page's golden belongs to the test above.
+  const CBitmap32 page = LoadImage(TestGamesDir() / ".." / "golden" / "text_step1.png");
+  ASSERT_EQ(page.Width(), 320);
+  EXPECT_EQ(LoadImage(s / "2d.png"), page);
+  EXPECT_EQ(LoadImage(s / "2d_again.png"), page);
+  ExpectGolden(s / "3d.png", "d3d_switch_step1.png");
+  EXPECT_EQ(LoadImage(s / "3d_again.png"), LoadImage(s / "3d.png"));
+}

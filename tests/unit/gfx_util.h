@@ -7,6 +7,7 @@
 
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
+#include "graphics3d/Graphics_3D.h"
 
 namespace gfx_test {
 
@@ -14,6 +15,7 @@ namespace gfx_test {
 // and render state (with point filtering unless `interpolate`) and no views.
 inline void OpenDevice(int32_t width, int32_t height, bool interpolate = false) {
   g_Window = RWindowState{};
+  Reset3DState();
   g_RenderState = RRenderStateMemory{};
   g_RenderState.interpolation = interpolate;
   ClearPortMappings();

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "graphics/Graphics_Draw.h"
+#include "graphics3d/Graphics_3D.h"
+#include "graphics3d/Graphics_3D_Model.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
@@ -190,6 +192,8 @@ protected:
     for (RValue& slot : g_Arguments) slot = RValue();
     g_ArgumentsUsed = 0;
     ResetDrawState();
+    Reset3DState();
+    ClearModels();
   }
 
   // Appends a script; CompileScripts makes it callable.
