@@ -107,35 +107,25 @@ RMatrix3D MatrixScaling(double x, double y, double z) {
   return r;
 }
 
-RMatrix3D MatrixRotationX(double radians) {
+namespace {
+
+// A turn in the plane of axes `a` and `b`, from `a` towards `b`, for row
+// vectors.
+RMatrix3D PlaneRotation(int a, int b, double radians) {
   const double c = std::cos(radians), s = std::sin(radians);
   RMatrix3D r = MatrixIdentity();
-  r.at(1, 1) = c;
-  r.at(1, 2) = s;
-  r.at(2, 1) = -s;
-  r.at(2, 2) = c;
+  r.at(a, a) = c;
+  r.at(a, b) = s;
+  r.at(b, a) = -s;
+  r.at(b, b) = c;
   return r;
 }
 
-RMatrix3D MatrixRotationY(double radians) {
-  const double c = std::cos(radians), s = std::sin(radians);
-  RMatrix3D r = MatrixIdentity();
-  r.at(0, 0) = c;
-  r.at(0, 2) = -s;
-  r.at(2, 0) = s;
-  r.at(2, 2) = c;
-  return r;
-}
+}  // namespace
 
-RMatrix3D MatrixRotationZ(double radians) {
-  const double c = std::cos(radians), s = std::sin(radians);
-  RMatrix3D r = MatrixIdentity();
-  r.at(0, 0) = c;
-  r.at(0, 1) = s;
-  r.at(1, 0) = -s;
-  r.at(1, 1) = c;
-  return r;
-}
+RMatrix3D MatrixRotationX(double radians) { return PlaneRotation(1, 2, radians); }
+RMatrix3D MatrixRotationY(double radians) { return PlaneRotation(2, 0, radians); }
+RMatrix3D MatrixRotationZ(double radians) { return PlaneRotation(0, 1, radians); }
 
 RMatrix3D MatrixRotationAxis(double x, double y, double z, double radians) {
   const Vec3 a = Normal({x, y, z});
