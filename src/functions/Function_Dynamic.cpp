@@ -1,6 +1,7 @@
 #include "functions/Function_Dynamic.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <vector>
 
@@ -56,8 +57,14 @@ void F_ExecuteFile(CInstance* self, CInstance* other, int32_t, RValue& result, R
 // Defines the function and shows a failure; the id or -1.
 int32_t DefineAndReport(const RValue& library, const RValue& name, int32_t callType, int32_t resultType,
                         std::span<const int32_t> argTypes) {
-  const int32_t id = dll::Define(library.str.View(), name.str.View(), callType, resultType, argTypes);
-  if (id < 0) ShowRuntimeError(kDefineFailed, false);
+  std::string why;
+  const int32_t id = dll::Define(library.str.View(), name.str.View(), callType, resultType, argTypes, &why);
+  if (id < 0) {
+    // The game's message says only that it failed; a verbose run also
+    // says why (a Windows library, a missing file, a missing function).
+    if (g_Error.echoHidden) std::fprintf(stderr, "korvane: %s\n", why.c_str());
+    ShowRuntimeError(kDefineFailed, false);
+  }
   return id;
 }
 

@@ -58,14 +58,19 @@ std::vector<std::string> SearchDirectories() {
 }
 
 int32_t Define(std::string_view library, std::string_view name, int32_t callType, int32_t resultType,
-               std::span<const int32_t> argTypes) {
-  if (argTypes.size() > static_cast<size_t>(kMaxArguments)) return -1;
+               std::span<const int32_t> argTypes, std::string* why) {
+  auto fail = [&](std::string reason) {
+    if (why) *why = std::move(reason);
+    return -1;
+  };
+  if (argTypes.size() > static_cast<size_t>(kMaxArguments)) return fail("more than " + std::to_string(kMaxArguments) + " arguments");
   DllState& s = State();
   platform::CSharedLibrary* module = LoadedModule(library);
   if (!module) {
     const std::vector<std::string> dirs = SearchDirectories();
-    std::unique_ptr<platform::CSharedLibrary> opened = platform::OpenLibrary(library, dirs);
-    if (!opened) return -1;
+    std::string error;
+    std::unique_ptr<platform::CSharedLibrary> opened = platform::OpenLibrary(library, dirs, &error);
+    if (!opened) return fail(error);
     module = opened.get();
     s.loaded.push_back(std::move(opened));
   }
@@ -76,7 +81,7 @@ int32_t Define(std::string_view library, std::string_view name, int32_t callType
       module->Find(std::string(name)),
       callType == kStdCall ? platform::NativeConvention::CalleeCleans : platform::NativeConvention::CallerCleans,
       resultIsText ? platform::NativeType::Text : platform::NativeType::Real, types);
-  if (!function) return -1;
+  if (!function) return fail("no function " + std::string(name) + " in " + std::string(library));
   s.functions.push_back(RFunction{std::string(library), module, std::string(name), std::move(function), resultIsText});
   return static_cast<int32_t>(s.functions.size() - 1);
 }

@@ -33,9 +33,9 @@ struct RExternalValue {
 // the library cannot be loaded or has no such function (or the signature is
 // beyond the limits). The library is loaded once: a later definition from a
 // library of the same name (compared without case) that has not been freed
-// shares it.
+// shares it. On failure `why`, when given, receives the reason in words.
 int32_t Define(std::string_view library, std::string_view name, int32_t callType, int32_t resultType,
-               std::span<const int32_t> argTypes);
+               std::span<const int32_t> argTypes, std::string* why = nullptr);
 
 // The number of arguments of function `id`, or -1 when there is no such
 // function or its library has been freed.

@@ -130,20 +130,27 @@ std::unique_ptr<CSharedLibrary> OpenLibrary(std::string_view name, std::span<con
       dirs.push_back(dirPart.empty() ? d : d + "/" + dirPart);
     }
   }
+  // A file that was found but could not be loaded says more about the
+  // failure than the names the system's search did not find.
+  bool foundOne = false;
   for (const std::string& dir : dirs) {
     for (const std::string& f : files) {
       std::optional<std::string> path = FindInDirectory(dir, f);
-      if (!path || !LooksNative(*path, why)) continue;
+      if (!path) continue;
+      foundOne = true;
+      if (!LooksNative(*path, why)) continue;
       if (auto library = Load(*path, why)) return library;
     }
   }
   // The system's search path, by plain file name (the loader checks what
   // it finds itself). A Windows name is looked up only as a native one.
   if (slash == std::string::npos) {
+    std::string searched;
     for (const std::string& f : files) {
       if (files.size() > 1 && f == file) continue;
-      if (auto library = Load(f, why)) return library;
+      if (auto library = Load(f, searched)) return library;
     }
+    if (!foundOne && !searched.empty()) why = searched;
   }
   return fail();
 }

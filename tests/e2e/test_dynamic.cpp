@@ -57,4 +57,12 @@ TEST(Dynamic, AGameFindsItsOwnLibraryBesideTheGameFile) {
             "freed 0\n"
             "code 42\n");
   EXPECT_NE(r.err.find("for object obj_ext:\n\nError defining an external function."), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Windows library"), std::string::npos) << r.err;
+
+  // A verbose run also says why the definition failed.
+  RunResult v = s.RunGame(s / "game" / "game.kvg", {"--verbose"});
+  EXPECT_EQ(v.status, 0) << v.err;
+  EXPECT_NE(v.err.find("korvane: " + (s / "game" / "win.dll").string() + ": a Windows library, not loadable here"),
+            std::string::npos)
+      << v.err;
 }
