@@ -90,6 +90,38 @@ public:
       afterTab_ = false;
     }
     if (x_ + token.inkWidth > width_ && wordX_ > 0) CarryWord();
+    // A word wider than the whole page is broken between its characters:
+    // as much as fits on each line, the rest on the next.
+    RToken rest = token;
+    while (x_ + rest.inkWidth > width_ && wordX_ == 0 && wordStart_ == 0) {
+      const CFont& font = *rest.font;
+      size_t n = 0;
+      int32_t taken = 0;
+      while (n < rest.text.size()) {
+        const int32_t advance = font.Advance(static_cast<uint8_t>(rest.text[n]));
+        // The first character of a line always stays, however wide.
+        if (x_ + taken + advance > width_ && (n > 0 || x_ > 0)) break;
+        taken += advance;
+        ++n;
+      }
+      if (n >= rest.text.size()) break;
+      if (n > 0) {
+        RToken head = rest;
+        head.text = rest.text.substr(0, n);
+        head.width = head.inkWidth = taken;
+        Place(head);
+      }
+      Finish();
+      rest.text.erase(0, n);
+      rest.width = static_cast<int32_t>(font.StringWidth(rest.text));
+      const size_t ink = rest.text.find_last_not_of(' ');
+      rest.inkWidth = ink == std::string::npos ? 0 : static_cast<int32_t>(font.StringWidth(rest.text.substr(0, ink + 1)));
+    }
+    Place(rest);
+  }
+
+  // Sets the token at the pen on the line being built.
+  void Place(const RToken& token) {
     RRichPiece piece;
     piece.font = token.font;
     piece.text = token.text;

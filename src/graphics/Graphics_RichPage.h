@@ -63,8 +63,9 @@ struct RRichPage {
 constexpr int32_t kRichTabWidth = 48;
 
 // Lays the document out `width` pixels wide. A word runs up to and
-// including the spaces after it; a word wider than the page stands alone
-// on its line. Runs with the automatic colour take `textColor`. Pieces of
+// including the spaces after it; a word wider than the page is broken
+// between its characters, as much as fits on each line (at least one
+// character a line). Runs with the automatic colour take `textColor`. Pieces of
 // different sizes on one line share its bottom edge. The full lines of a
 // justified paragraph reach both edges: the room left at the end is spread
 // over the spaces after the line's last tab; its last line is set flush

@@ -68,7 +68,11 @@ TEST(RichPage, WrapsAlignsAndStacksLines) {
   const std::vector<Case> cases = {
       {"left, one line", head + "ab cd}", 100, "ab @0,0 cd@25,0", 16},
       {"wraps before the word that does not fit", head + "ab cd}", 30, "ab @0,0 cd@0,16", 32},
-      {"a word wider than the page stands alone", head + "abcdef gh}", 30, "abcdef @0,0 gh@0,16", 32},
+      {"a word wider than the page is broken where the page ends", head + "abcdef gh}", 30,
+       "abc@0,0 def @0,16 gh@0,32", 48},
+      {"and broken again as often as it takes", head + "x abcdefghij}", 35, "x @0,0 abc@0,16 def@0,32 ghi@0,48 j@0,64",
+       80},
+      {"a word of two runs wider than the page", head + "abc\\b defg}", 25, "ab@0,0 c@0,16 d@10,16 ef@0,32 g@0,48", 64},
       {"centred on the ink, halves truncated", head + "\\qc ab cd}", 100, "ab @27,0 cd@52,0", 16},
       {"right", head + "\\qr ab}", 100, "ab@80,0", 16},
       {"a justified last line is set flush left", head + "\\qj ab}", 100, "ab@0,0", 16},
