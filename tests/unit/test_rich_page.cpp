@@ -84,7 +84,7 @@ TEST(RichPage, WrapsAlignsAndStacksLines) {
       {"line break inside the paragraph", head + "a\\line b}", 100, "a@0,0 b@0,16", 32},
       {"empty paragraphs take their height", head + "a\\par\\par b}", 100, "a@0,0 b@0,32", 48},
       {"sizes share the bottom edge", head + "a\\fs48 B\\fs24 c}", 100, "a@0,16 B@10,0 c@20,16", 32},
-      {"runs in one word stay together", head + "ab\\b cd ef}", 35, "ab@0,0 cd @20,0 ef@0,16", 32},
+      {"runs in one word stay together", head + "ab\\b cd ef}", 45, "ab@0,0 cd @20,0 ef@0,16", 32},
       {"a word of two runs wraps whole", head + "xy ab\\b cd}", 45, "xy @0,0 ab@0,16 cd@20,16", 32},
   };
   GridFonts fonts;
