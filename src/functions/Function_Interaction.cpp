@@ -18,15 +18,6 @@ int32_t ShowBox(const std::string& text, std::string b1, std::string b2, std::st
   return RunMessage(request).button;
 }
 
-std::string AskString(const std::string& text, std::string preset) {
-  RMessageRequest request;
-  request.text = MessageText(text);
-  request.buttons = {"", "OK", ""};
-  request.input = true;
-  request.preset = std::move(preset);
-  return RunMessage(request).text;
-}
-
 KV_BUILTIN(F_ShowMessage) { ShowBox(args::Text(a[0]), "", "OK", ""); }
 KV_BUILTIN(F_ShowQuestion) { args::ReturnFlag(result, ShowBox(args::Text(a[0]), "Yes", "", "No") == 1); }
 KV_BUILTIN(F_ShowMessageExt) {

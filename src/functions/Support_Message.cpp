@@ -336,6 +336,15 @@ RMessageResult RunMessage(const RMessageRequest& request) {
   return result;
 }
 
+std::string AskString(const std::string& text, std::string preset) {
+  RMessageRequest request;
+  request.text = MessageText(text);
+  request.buttons = {"", "OK", ""};
+  request.input = true;
+  request.preset = std::move(preset);
+  return RunMessage(request).text;
+}
+
 std::string MessageText(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {

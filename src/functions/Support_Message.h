@@ -132,6 +132,10 @@ std::optional<RMessageResult> MessageHandle(const RMessageRequest& request, cons
 // With no answer left the box answers as Enter would.
 RMessageResult RunMessage(const RMessageRequest& request);
 
+// The box with the input line preset to `preset` and the button "OK", as
+// get_string opens it ("#" rules applied to `text`); the text typed.
+std::string AskString(const std::string& text, std::string preset);
+
 // The texts of show_message and its kind: "#" starts a new line, "\#" is
 // a "#".
 std::string MessageText(const std::string& text);

@@ -4,9 +4,8 @@
 
 #include "code/Code_Function.h"
 #include "code/Function_Args.h"
+#include "functions/Support_Message.h"
 #include "graphics/Graphics_Text.h"
-#include "platform/Platform_UI.h"
-#include "run/Input_State.h"
 #include "run/Run_Global.h"
 #include "run/Run_Score.h"
 
@@ -74,9 +73,8 @@ KV_BUILTIN(F_HighscoreAdd) {
 KV_BUILTIN(F_HighscoreAddCurrent) {
   const int32_t score = ScoreArg(g_Score);
   if (score < LoadScores()[kScorePlaces - 1].score) return;
-  std::string name =
-      platform::UI().AskText("You reached a place in the highscore table.\rPlease provide your name.").value_or("player");
-  ClearInputState();
+  // The name comes from the game's own input box, which clears the input.
+  std::string name = AskString("You reached a place in the highscore table.\rPlease provide your name.", "player");
   CScoreTable table = LoadScores();
   if (InsertScore(table, name, score)) SaveScores(table);
 }

@@ -174,7 +174,9 @@ TEST_F(ScoreTest, AddCurrentAsksFromTheLastPlaceOn) {
   // Equal to it: the question, but no change.
   RunOk("score = 10 highscore_add_current()");
   ASSERT_EQ(ui_.questions.size(), 1u);
-  EXPECT_EQ(ui_.questions[0], "You reached a place in the highscore table.\rPlease provide your name.");
+  // Asked in the game's input box, preset to "player".
+  EXPECT_EQ(ui_.questions[0],
+            "You reached a place in the highscore table.\rPlease provide your name.\n[input: player]\n[2: OK]");
   EXPECT_EQ(Places()[9], "p 10");
   RunOk("score = 95 highscore_add_current()");
   EXPECT_EQ(Places()[1], "Bo 95");
