@@ -53,7 +53,8 @@ const CBitmap32& BuiltInButton(int state) {
 }
 
 std::unique_ptr<CFont> MakeFont(const RMessageFont& f) {
-  return MakeRenderedFont(f.name, std::max(f.size, 1), f.bold, f.italic, 32, 255);
+  // Painted in memory: no texture.
+  return MakeRenderedFont(f.name, std::max(f.size, 1), f.bold, f.italic, 32, 255, false);
 }
 
 // The button's text as shown: without the "&" that marks its shortcut,

@@ -7,7 +7,6 @@
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Text.h"
 #include "resources/Font_Main.h"
-#include "resources/Font_Render.h"
 
 namespace {
 
@@ -210,20 +209,7 @@ const CFont& CRichPageFonts::Get(const std::string& family, int halfPoints, bool
   const int points = std::clamp((halfPoints + 1) / 2, kMinPoints, kMaxPoints);
   auto key = std::make_tuple(family, points, bold, italic);
   std::unique_ptr<CFont>& font = fonts_[key];
-  if (!font) {
-    if (textures_) {
-      font = MakeRenderedFont(family, points, bold, italic, 32, 255);
-    } else {
-      font = std::make_unique<CFont>();
-      font->fontName = family;
-      font->size = points;
-      font->bold = bold;
-      font->italic = italic;
-      font->first = 32;
-      font->last = 255;
-      (void)RenderFont(*font);
-    }
-  }
+  if (!font) font = MakeRenderedFont(family, points, bold, italic, 32, 255, textures_);
   return *font;
 }
 

@@ -56,7 +56,7 @@ void CFont::ReleaseTexture() {
 }
 
 std::unique_ptr<CFont> MakeRenderedFont(std::string name, int32_t size, bool bold, bool italic, int32_t first,
-                                        int32_t last) {
+                                        int32_t last, bool withTexture) {
   auto font = std::make_unique<CFont>();
   font->fontName = std::move(name);
   font->size = size;
@@ -65,7 +65,7 @@ std::unique_ptr<CFont> MakeRenderedFont(std::string name, int32_t size, bool bol
   font->first = std::max(first, 0);
   font->last = std::min(last, 255);
   (void)RenderFont(*font);
-  font->RebuildTexture();
+  if (withTexture) font->RebuildTexture();
   return font;
 }
 

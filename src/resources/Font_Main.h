@@ -41,10 +41,12 @@ public:
 extern CResourceTable<CFont> g_Fonts;
 
 // A rendered font (not yet in any table): first raised to 0 and last
-// lowered to 255 at most, rendered at once, with its texture. A font that
-// cannot be rendered keeps its settings with empty glyphs and no atlas.
+// lowered to 255 at most, rendered at once, with its texture unless
+// `withTexture` is false (for text painted in memory, which needs only the
+// atlas). A font that cannot be rendered keeps its settings with empty
+// glyphs and no atlas.
 std::unique_ptr<CFont> MakeRenderedFont(std::string name, int32_t size, bool bold, bool italic, int32_t first,
-                                        int32_t last);
+                                        int32_t last, bool withTexture = true);
 // A sprite font from an existing sprite, or none when the sprite does not
 // exist. When proportional, each character's cell is the opaque part of its
 // frame; otherwise every character is as wide as the sprite. The pen moves

@@ -139,7 +139,7 @@ CBitmap32 PaintScoreTable(const CScoreTable& table, std::optional<int> newPlace,
   if (const CBackground* back = g_Backgrounds.Get(set.background))
     CanvasPicture(canvas, all, back->ImageAsBitmap(), false);
   const std::unique_ptr<CFont> font = MakeRenderedFont(set.fontName, std::max(set.fontSize, 1), (set.fontStyle & 1) != 0,
-                                                       (set.fontStyle & 2) != 0, 32, 255);
+                                                       (set.fontStyle & 2) != 0, 32, 255, false);
   for (int i = 0; i < kScorePlaces; ++i) {
     const int32_t y = 48 + 32 * i;
     const bool fresh = newPlace == i;
@@ -149,7 +149,7 @@ CBitmap32 PaintScoreTable(const CScoreTable& table, std::optional<int> newPlace,
     BoxText(canvas, *font, {48, y, 210, 25}, name, pixel, false);
     BoxText(canvas, *font, {264, y, 74, 25}, std::to_string(table[static_cast<size_t>(i)].score), pixel, true);
   }
-  const std::unique_ptr<CFont> small = MakeRenderedFont("MS Sans Serif", 8, false, false, 32, 255);
+  const std::unique_ptr<CFont> small = MakeRenderedFont("MS Sans Serif", 8, false, false, 32, 255, false);
   CanvasText(canvas, *small, 112, 376, set.closeText, CanvasColor(set.otherColor), all);
   return canvas;
 }
