@@ -276,13 +276,13 @@ void DrawButton(double x1, double y1, double x2, double y2, bool up) {
 }
 
 void DrawHealthBar(double x1, double y1, double x2, double y2, double amount, int32_t back, int32_t mincol,
-                   int32_t maxcol, int32_t direction, bool showBack, bool showBorder) {
+                   int32_t maxcol, int32_t direction, bool showBack, bool showBorder, std::optional<int32_t> midcol) {
   auto rect = [](double l, double t, double r, double b, int32_t color, bool outline) {
     const uint32_t c = WithAlpha(color);
     const uint32_t cs[4] = {c, c, c, c};
     DrawShape(BuildRectangle(l, t, r, b, cs, outline));
   };
-  const int32_t mid = MergeColor(mincol, maxcol, 0.5);
+  const int32_t mid = midcol ? *midcol : MergeColor(mincol, maxcol, 0.5);
   if (showBack) {
     rect(x1, y1, x2, y2, back, false);
     if (showBorder) rect(x1, y1, x2, y2, 0, true);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <initializer_list>
 
 #include "platform/Platform_Graphics.h"
@@ -121,8 +122,12 @@ void DrawEllipse(double x1, double y1, double x2, double y2, int32_t centre, int
 void DrawRoundRect(double x1, double y1, double x2, double y2, int32_t centre, int32_t edge, bool outline);
 void DrawArrow(double x1, double y1, double x2, double y2, double size);
 void DrawButton(double x1, double y1, double x2, double y2, bool up);
+// The bar's colour runs from mincol at 0 through the middle colour at 50
+// to maxcol at 100; the middle colour is halfway between the two unless
+// given.
 void DrawHealthBar(double x1, double y1, double x2, double y2, double amount, int32_t back, int32_t mincol,
-                   int32_t maxcol, int32_t direction, bool showBack, bool showBorder);
+                   int32_t maxcol, int32_t direction, bool showBack, bool showBorder,
+                   std::optional<int32_t> midcol = std::nullopt);
 // False when the path does not exist.
 bool DrawPath(int32_t path, double x, double y, bool absolute);
 

@@ -183,6 +183,7 @@ void F_GameLoad(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
   g_LoadFileName = std::string(args[0].str.View());
   g_PendingChange = kPendingLoad;
 }
+void F_Sleep(CInstance*, CInstance*, int32_t, RValue&, RValue* args) { WaitMicroseconds(RoundToInt(args[0].real * 1000)); }
 void F_GameSave(CInstance*, CInstance*, int32_t, RValue&, RValue* args) { SaveGame(std::string(args[0].str.View())); }
 
 template <int32_t (*Neighbour)(int32_t)>
@@ -211,5 +212,6 @@ void RegisterRunFunctions() {
   RegisterFunction("game_restart", F_GameRestart, 0);
   RegisterFunction("game_load", F_GameLoad, 1);
   RegisterFunction("game_save", F_GameSave, 1);
+  RegisterFunction("sleep", F_Sleep, 1);
   RegisterFunction("show_debug_message", F_ShowDebugMessage, 1);
 }

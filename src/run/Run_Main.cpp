@@ -329,6 +329,8 @@ bool HandlePendingChange() {
   return true;
 }
 
+void WaitMicroseconds(int64_t micros) { g_Clock.Wait(micros); }
+
 void RunGameLoop() {
   if (!g_Running) {
     g_Running = true;

@@ -56,6 +56,9 @@ void GotoRoom(int64_t index);
 void GotoPreviousRoom();
 void GotoNextRoom();
 
+// The step clock's wait, handling window messages meanwhile; a fast run
+// only moves its clock on.
+void WaitMicroseconds(int64_t micros);
 // Saved games; failures are reported as errors and leave the game as it
 // was.
 void SaveGame(const std::string& file);

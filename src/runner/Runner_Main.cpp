@@ -10,6 +10,7 @@
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "debug/Debug_Info.h"
+#include "functions/Function_Action.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Text.h"
 #include "motion/Motion_Planning.h"
@@ -84,6 +85,7 @@ void ShutDown() {
   g_Backgrounds.Clear();
   g_Sounds.Clear();
   particles::ResetAll();
+  ResetActionParticles();
   ResetMotionPlanning();
   ReleaseDevice();
   sound::ShutDownSoundSystem();

@@ -3,6 +3,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
+#include "functions/Function_Action.h"
 #include "functions/Function_Data_Structures.h"
 #include "functions/Function_Date.h"
 #include "functions/Function_Dialogs.h"
@@ -84,4 +85,6 @@ void RegisterBuiltins() {
   RegisterSystemFunctions();
   RegisterDynamicFunctions();
   RegisterParticleFunctions();
+  // The actions call the functions above.
+  RegisterActionFunctions();
 }
