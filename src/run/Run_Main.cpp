@@ -14,6 +14,7 @@
 #include "graphics/Room_Painter.h"
 #include "particles/Particle_Effect.h"
 #include "particles/Particle_Main.h"
+#include "multiplayer/DPlay_Main.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_Input.h"
 #include "graphics/Graphics_D3D.h"
@@ -360,6 +361,8 @@ void RunGameLoop() {
           struct CountStep {
             ~CountStep() { platform::InputStepDone(); }
           } countStep;
+          // The network is kept alive even while the game does not look.
+          dplay::g_Multiplayer.Service();
           RunStep();
         }
         sound::RenderStepAudio(g_CurrentRoom ? g_CurrentRoom->speed : 30);

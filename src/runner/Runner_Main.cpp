@@ -14,6 +14,7 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Text.h"
 #include "motion/Motion_Planning.h"
+#include "multiplayer/DPlay_Main.h"
 #include "particles/Particle_Main.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
@@ -86,6 +87,12 @@ void ShutDown() {
   g_Sounds.Clear();
   particles::ResetAll();
   ResetActionParticles();
+  const dplay::RNetStats& net = dplay::g_Multiplayer.Stats();
+  if (g_Options.verbose && (net.malformed || net.strangers || net.overflowed))
+    std::fprintf(stderr, "Multiplayer: dropped %llu unreadable packets, %llu from unknown players, %llu for a full inbox\n",
+                 static_cast<unsigned long long>(net.malformed), static_cast<unsigned long long>(net.strangers),
+                 static_cast<unsigned long long>(net.overflowed));
+  dplay::g_Multiplayer.Reset();
   ResetMotionPlanning();
   ReleaseDevice();
   sound::ShutDownSoundSystem();

@@ -21,6 +21,7 @@
 #include "graphics3d/Function_3D.h"
 #include "motion/Function_Planning.h"
 #include "motion/Motion_Main.h"
+#include "multiplayer/Function_DPlay.h"
 #include "particles/Function_Particles.h"
 #include "resources/Function_Background.h"
 #include "resources/Function_Font.h"
@@ -85,6 +86,7 @@ void RegisterBuiltins() {
   RegisterSystemFunctions();
   RegisterDynamicFunctions();
   RegisterParticleFunctions();
+  RegisterMultiplayerFunctions();
   // The actions call the functions above.
   RegisterActionFunctions();
 }
