@@ -48,7 +48,7 @@ void CMultiplayer::Reset() {
   dataGuaranteed_ = false;
   found_.clear();
   listing_.clear();
-  queue_.clear();
+  queue_.Reset();
   current_ = RQueuedMessage{};
   data_.Clear();
   stats_ = RNetStats{};
@@ -208,7 +208,7 @@ void CMultiplayer::EndSession() {
   myId_ = 0;
   hostId_ = 0;
   inbox_.clear();
-  queue_.clear();
+  queue_.Reset();
 }
 
 // ---------------------------------------------------------------- players
@@ -273,33 +273,20 @@ bool CMultiplayer::Send(uint32_t to, int32_t id, const RValue& value, bool guara
 
 bool CMultiplayer::Receive(uint32_t from) {
   ProcessIncoming();
-  for (RQueuedMessage& m : queue_) {
-    if (m.read || !Matches(m, from)) continue;
-    m.read = true;
-    current_ = m;
-    return true;
-  }
-  return false;
+  const RQueuedMessage* m = queue_.Take(from);
+  if (!m) return false;
+  current_ = *m;
+  return true;
 }
 
 int32_t CMultiplayer::Count(uint32_t from) {
   ProcessIncoming();
-  int32_t n = 0;
-  for (const RQueuedMessage& m : queue_) n += !m.read && Matches(m, from) ? 1 : 0;
-  return n;
+  return queue_.Count(from);
 }
 
 void CMultiplayer::Clear(uint32_t from) {
   ProcessIncoming();
-  for (RQueuedMessage& m : queue_)
-    if (Matches(m, from)) m.read = true;
-  std::erase_if(queue_, [](const RQueuedMessage& m) { return m.read; });
-}
-
-void CMultiplayer::Enqueue(uint32_t sender, RGameMessage&& m) {
-  if (queue_.size() >= kMaxQueue) std::erase_if(queue_, [](const RQueuedMessage& q) { return q.read; });
-  if (queue_.size() >= kMaxQueue) return;  // still full: the new message is lost
-  queue_.push_back(RQueuedMessage{sender, m.id, std::move(m.value), false});
+  queue_.Clear(from);
 }
 
 void CMultiplayer::ProcessIncoming() {
@@ -313,7 +300,7 @@ void CMultiplayer::ProcessIncoming() {
       continue;
     }
     if (m->isMessage)
-      Enqueue(sender, std::move(*m));
+      queue_.Add(sender, m->id, std::move(m->value));
     else
       data_.Set(m->id, m->value);
   }

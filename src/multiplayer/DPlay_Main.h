@@ -33,8 +33,6 @@
 
 namespace dplay {
 
-// The longest the message queue gets.
-constexpr size_t kMaxQueue = 4000;
 // What has arrived but not yet been read into the queue or the data.
 constexpr size_t kMaxInbox = 16384;
 // How long a search listens for answers, and how long joining waits for
@@ -48,13 +46,6 @@ struct RNetStats {
   uint64_t malformed = 0;   // packets or datagrams that did not read as the protocol
   uint64_t strangers = 0;   // packets from connections that never proved who they are
   uint64_t overflowed = 0;  // arrived while the inbox was full
-};
-
-struct RQueuedMessage {
-  uint32_t player = 0;  // the sender
-  int32_t id = 0;
-  RValue value;
-  bool read = false;
 };
 
 class CMultiplayer {
@@ -146,8 +137,6 @@ private:
   void Listen(Host& host);
   bool SendTo(const RMember& m, const Bytes& packet, bool reliable);
   std::optional<uint32_t> BoundId(Host& host, PeerHandle peer) const;
-  void Enqueue(uint32_t sender, RGameMessage&& m);
-  bool Matches(const RQueuedMessage& m, uint32_t from) const { return from == 0 || m.player == from; }
 
   // Connection.
   int32_t kind_ = kNoConnection;
@@ -185,7 +174,7 @@ private:
   std::vector<RFound> found_;
   std::vector<std::pair<uint32_t, std::string>> listing_;
   std::deque<std::pair<uint32_t, Bytes>> inbox_;
-  std::deque<RQueuedMessage> queue_;
+  CMessageQueue queue_;
   RQueuedMessage current_;
   CSharedData data_;
   RNetStats stats_;

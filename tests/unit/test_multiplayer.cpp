@@ -171,4 +171,36 @@ TEST(MultiplayerState, WithoutAConnectionEverythingFails) {
   EXPECT_EQ(data.Get(1000001).real, 0);
 }
 
+TEST(MultiplayerQueue, ReceivingByPlayerKeepsTheOthersUnread) {
+  CMessageQueue q;
+  q.Add(2, 10, RValue(1.0));
+  q.Add(3, 11, RValue(2.0));
+  q.Add(2, 12, RValue(3.0));
+  EXPECT_EQ(q.Count(0), 3);
+  EXPECT_EQ(q.Count(3), 1);
+  // From player 3: the message of 2 before it stays unread.
+  ASSERT_TRUE(q.Take(3));
+  EXPECT_EQ(q.Count(0), 2);
+  // From anyone: arrival order.
+  EXPECT_EQ(q.Take(0)->id, 10);
+  EXPECT_EQ(q.Take(0)->id, 12);
+  EXPECT_FALSE(q.Take(0));
+  q.Add(4, 13, RValue(4.0));
+  q.Add(5, 14, RValue(5.0));
+  q.Clear(4);
+  EXPECT_EQ(q.Size(), 1u);  // the read ones went with the cleared one
+  EXPECT_EQ(q.Take(0)->id, 14);
+}
+
+TEST(MultiplayerQueue, AFullQueueDropsReadMessagesFirstThenNewOnes) {
+  CMessageQueue q;
+  for (int i = 0; i < static_cast<int>(kMaxQueue); ++i) q.Add(2, i, RValue(0.0));
+  ASSERT_TRUE(q.Take(0));  // message 0 read
+  q.Add(2, 5000, RValue(0.0));  // room made by dropping it
+  EXPECT_EQ(q.Size(), kMaxQueue);
+  q.Add(2, 5001, RValue(0.0));  // nothing read to drop: lost
+  EXPECT_EQ(q.Count(0), static_cast<int32_t>(kMaxQueue));
+  EXPECT_EQ(q.Take(0)->id, 1);
+}
+
 }  // namespace
