@@ -1,6 +1,7 @@
 // Fuzzes the readers of what arrives from other players: any bytes must
 // read as a session packet, a search datagram or a game message, or be
 // refused whole; what does read must write back to the same bytes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
