@@ -4,6 +4,7 @@
 #include <SDL_shape.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <vector>
 
@@ -324,12 +325,31 @@ Uint32 EventWindowId(const SDL_Event& e) {
   }
 }
 
-bool IsOwnWindow(Uint32 windowId) { return OwnWindow(windowId) != nullptr; }
+namespace {
+std::map<Uint32, std::function<void(const SDL_Event&)>>& RoutedWindows() {
+  static std::map<Uint32, std::function<void(const SDL_Event&)>> windows;
+  return windows;
+}
+}  // namespace
+
+void AddRoutedWindow(Uint32 windowId, std::function<void(const SDL_Event&)> take) {
+  RoutedWindows()[windowId] = std::move(take);
+}
+void RemoveRoutedWindow(Uint32 windowId) { RoutedWindows().erase(windowId); }
+
+bool IsOwnWindow(Uint32 windowId) { return OwnWindow(windowId) != nullptr || RoutedWindows().count(windowId) > 0; }
 
 bool RouteToOwnWindow(const SDL_Event& e) {
-  CSDLSplashWindow* w = OwnWindow(EventWindowId(e));
-  if (!w) return false;
-  w->Translate(e);
+  const Uint32 id = EventWindowId(e);
+  if (CSDLSplashWindow* w = OwnWindow(id)) {
+    w->Translate(e);
+    return true;
+  }
+  auto routed = RoutedWindows().find(id);
+  if (id == 0 || routed == RoutedWindows().end()) return false;
+  // A copy: taking the event may close the window and drop its entry.
+  const std::function<void(const SDL_Event&)> take = routed->second;
+  take(e);
   return true;
 }
 

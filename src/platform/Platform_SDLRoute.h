@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <functional>
+
 namespace platform {
 
 // The id of the window an event is meant for; 0 for events of no window.
@@ -14,5 +16,10 @@ Uint32 EventWindowId(const SDL_Event& e);
 bool RouteToOwnWindow(const SDL_Event& e);
 // Whether the window with this id is one of them.
 bool IsOwnWindow(Uint32 windowId);
+// Other windows of the runner that stay open beside the game and handle
+// their events themselves (the debug window): `take` gets each event of
+// the window.
+void AddRoutedWindow(Uint32 windowId, std::function<void(const SDL_Event&)> take);
+void RemoveRoutedWindow(Uint32 windowId);
 
 }  // namespace platform

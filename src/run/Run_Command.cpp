@@ -6,6 +6,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
+#include "debug/Debug_Main.h"
 #include "graphics/Room_Painter.h"
 #include "platform/Platform_File.h"
 #include "resources/Object_Main.h"
@@ -194,6 +195,7 @@ void F_RoomNeighbour(CInstance*, CInstance*, int32_t, RValue& result, RValue* ar
 
 void F_ShowDebugMessage(CInstance*, CInstance*, int32_t, RValue&, RValue* args) {
   std::string line(args[0].str.View());
+  if (g_Game.debugMode) g_DebugForm.Message(line);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);

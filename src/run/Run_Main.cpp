@@ -14,6 +14,7 @@
 #include "graphics/Room_Painter.h"
 #include "particles/Particle_Effect.h"
 #include "particles/Particle_Main.h"
+#include "debug/Debug_Main.h"
 #include "multiplayer/DPlay_Main.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_Input.h"
@@ -215,6 +216,7 @@ void RunStep() {
   Animate();
   ++g_CursorCounter;
   ClearStepInput();
+  if (g_Game.debugMode) g_DebugForm.Refresh();
 }
 
 void GameStart() {
@@ -332,16 +334,57 @@ bool HandlePendingChange() {
 
 void WaitMicroseconds(int64_t micros) { g_Clock.Wait(micros); }
 
+void StopGame() {
+  const bool paused = g_Paused;
+  g_Running = false;
+  g_Paused = false;
+  if (paused) GameEnd();
+}
+
+void SingleStep() {
+  if (!g_Running || !g_Paused) return;
+  platform::UI().ProcessMessages();
+  dplay::g_Multiplayer.Service();
+  RunStep();
+  ++g_StepsRun;
+  if (!Pending() && g_AutomaticDraw) PresentFrame();
+  if (!HandlePendingChange()) {
+    // The game ended in this step.
+    g_Paused = false;
+    GameEnd();
+    return;
+  }
+  TakeScreenshots(g_StepsRun);
+  if (g_Game.debugMode) g_DebugForm.AfterStep(g_StepsRun);
+  platform::UI().ProcessMessages();
+}
+
+void WaitWhilePaused() {
+  platform::UI().ProcessMessages();
+  if (platform::UI().IsHeadless()) return;
+  // The room is drawn again now and then, so that the window keeps its
+  // picture when it is uncovered.
+  static auto lastDrawn = std::chrono::steady_clock::now();
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastDrawn > std::chrono::milliseconds(100)) {
+    lastDrawn = now;
+    DrawRoom();
+    ::PresentFrame(0);
+    BeginFrame();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(15));
+}
+
 void RunGameLoop() {
   if (!g_Running) {
     g_Running = true;
+    g_StepsRun = 0;
     GameStart();
     // The picture of step 0 is the first room as it started.
     TakeScreenshots(0);
   }
   g_Running = true;
   g_Paused = false;
-  g_StepsRun = 0;
   // A run limited to no steps at all ends as soon as the game has started.
   if ((g_Limits.steps && *g_Limits.steps <= 0) || platform::InterruptSignal()) g_PendingChange = kPendingEnd;
   // Fast runs never wait for the display either.
@@ -390,8 +433,10 @@ void RunGameLoop() {
         // The step's picture is the window as the step leaves it: after a
         // room change, the new room's first picture.
         TakeScreenshots(g_StepsRun);
+        if (g_Game.debugMode) g_DebugForm.AfterStep(g_StepsRun);
         if (!goOn) break;
         platform::UI().ProcessMessages();
+        if (g_Game.debugMode) g_DebugForm.Service();
       } catch (...) {
         // A failure inside an iteration abandons it; the loop goes on.
       }

@@ -56,6 +56,13 @@ void GotoRoom(int64_t index);
 void GotoPreviousRoom();
 void GotoNextRoom();
 
+// The debug window's control of the loop. Stop ends a paused game at once
+// (a running one ends after its step); Single step runs one step of a
+// paused game as the loop would, without waiting; the wait while paused
+// keeps the window answering and its picture up.
+void StopGame();
+void SingleStep();
+void WaitWhilePaused();
 // The step clock's wait, handling window messages meanwhile; a fast run
 // only moves its clock on.
 void WaitMicroseconds(int64_t micros);

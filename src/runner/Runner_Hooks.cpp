@@ -1,7 +1,3 @@
 #include "runner/Runner_Hooks.h"
 
-namespace hooks {
-
-void ShowDebugWindow() {}
-
-}  // namespace hooks
+namespace hooks {}  // namespace hooks

@@ -13,7 +13,5 @@ namespace hooks {
 // Input: the game window's keyboard and mouse handlers.
 void InstallInputHandlers();
 
-// The debug window of games built in debug mode.
-void ShowDebugWindow();
 
 }  // namespace hooks

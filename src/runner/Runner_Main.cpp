@@ -10,6 +10,7 @@
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "debug/Debug_Info.h"
+#include "debug/Debug_Main.h"
 #include "functions/Function_Action.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Text.h"
@@ -93,6 +94,7 @@ void ShutDown() {
                  static_cast<unsigned long long>(net.malformed), static_cast<unsigned long long>(net.strangers),
                  static_cast<unsigned long long>(net.overflowed));
   dplay::g_Multiplayer.Reset();
+  g_DebugForm.Reset();
   ResetMotionPlanning();
   ReleaseDevice();
   sound::ShutDownSoundSystem();
@@ -139,12 +141,24 @@ int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose) {
   TLoadForm form(ui, verbose);
   if (!StartGame(path, ui, form)) return 1;
   try {
-    if (g_Game.debugMode) hooks::ShowDebugWindow();
+    if (g_Game.debugMode && !g_DebugForm.Start(g_Options.debugScript)) {
+      std::fprintf(stderr, "korvane: cannot read the debug script %s\n", g_Options.debugScript.c_str());
+      ShutDown();
+      return 2;
+    }
     SetRunLimits({g_Options.steps, g_Options.fast});
     std::vector<RScreenshot> shots;
     for (const auto& [step, file] : g_Options.screenshots) shots.push_back({step, file});
     SetScreenshots(std::move(shots));
     RunGameLoop();
+    // A game paused from the debug window stays until it runs on or stops.
+    while (g_Game.debugMode && g_Running) {
+      switch (g_DebugForm.WhilePaused()) {
+        case TDebugForm::PausedTurn::Resume: RunGameLoop(); break;
+        case TDebugForm::PausedTurn::Step: SingleStep(); break;
+        case TDebugForm::PausedTurn::Wait: WaitWhilePaused(); break;
+      }
+    }
     CloseGameInformation();
   } catch (...) {
     CloseGameInformation();

@@ -47,6 +47,11 @@ constexpr const char* kUsage =
     "                 reported at the end and the exit status is then 1\n"
     "  --audio-out FILE  write everything the game played to FILE as a\n"
     "                 16-bit WAV file\n"
+    "  --debug-script FILE  drive the debug window of a game in debug mode\n"
+    "                 from FILE, one command a line: STEP followed by run,\n"
+    "                 pause, step, restart, stop, watch add|change|delete|\n"
+    "                 clear|load|save, execute, speed, show or print (see\n"
+    "                 docs/debug-script.md)\n"
     "  --secure       run in secure mode: the game may not write files\n"
     "                 outside the current folder, start programs, write\n"
     "                 other programs' registry entries or use libraries\n"
@@ -113,6 +118,9 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptio
         return UsageError("--screenshot needs STEP:FILE, with a step of 0 or more and a file name");
       out.screenshots.emplace_back(step, shot.substr(colon + 1));
       ++i;
+    } else if (a == "--debug-script") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
+      out.debugScript = args[++i];
     } else if (a == "--audio-out") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
       out.audioOutFile = args[++i];

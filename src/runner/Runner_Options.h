@@ -20,6 +20,7 @@ struct RunnerOptions {
   // Pictures of the window saved after the given steps (PNG files).
   std::vector<std::pair<int64_t, std::string>> screenshots;
   std::string audioOutFile;        // write everything played to this WAV file
+  std::string debugScript;         // commands for the debug window
   bool secure = false;             // secure mode whatever the preferences say
   std::vector<std::string> gameParameters;  // everything after the game file
 };
