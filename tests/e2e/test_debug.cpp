@@ -153,6 +153,17 @@ TEST(DebugScript, ASessionPausesStepsWatchesAndRestarts) {
   EXPECT_EQ(ReadText(s / "saved.txt"), "2.5\r\nglobal.g\r\n'text'\r\n1 +\r\nx\r\n");
 }
 
+TEST(DebugScript, AWatchOfAnUnknownVariableIsAnErrorOfTheGame) {
+  Scratch s;
+  WriteProject(s / "project", true);
+  ASSERT_EQ(RunProgram(PackPath(), {"project", "-o", "game.kvg"}, s.Path()).status, 0);
+  WriteText(s / "script.txt", "1 watch add unknown_thing\n1 print watches\n1 stop\n");
+  RunResult r = s.RunGame(s / "game.kvg", {"--steps", "10", "--fast", "--debug-script", "script.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "== watches after step 1\nExpression\tValue\r\nunknown_thing\t0\r\n");
+  EXPECT_NE(r.err.find("Unknown variable unknown_thing"), std::string::npos) << r.err;
+}
+
 TEST(DebugScript, AGameNotInDebugModeHasNoDebugWindow) {
   Scratch s;
   WriteProject(s / "project", false);
