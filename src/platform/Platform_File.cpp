@@ -233,6 +233,8 @@ std::string CurrentDirectory() {
   return buf;
 }
 
+bool SetCurrentDirectory(const std::string& dir) { return ::chdir(dir.c_str()) == 0; }
+
 std::string ExecutablePath() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -75,6 +75,8 @@ void RemovePlainFilesAndDirectory(const std::string& dir);
 bool RemoveFile(const std::string& path);
 
 std::string CurrentDirectory();
+// Makes `dir` the process's current directory; false when it cannot be.
+bool SetCurrentDirectory(const std::string& dir);
 // The path of the running executable, or empty when the system cannot tell.
 std::string ExecutablePath();
 // The value of an environment variable; nothing when it is unset or empty.

@@ -83,8 +83,22 @@ int main(int argc, char** argv) {
     }
     game = self;
   }
+  // The game starts in the folder of its own file, as games expect, or
+  // where --workdir says: the files named on the command line are found
+  // where they were named first.
+  if (!game.empty()) game = AbsolutePath(game);
+  for (std::string* file : {&g_Options.runCodeFile, &g_Options.audioOutFile, &g_Options.debugScript})
+    if (!file->empty()) *file = AbsolutePath(*file);
+  for (auto& [step, file] : g_Options.screenshots) file = AbsolutePath(file);
+  const std::string workDir = !g_Options.workDir.empty() ? g_Options.workDir
+                              : !game.empty()            ? std::filesystem::path(game).parent_path().string()
+                                                         : std::string();
+  if (!workDir.empty() && !platform::SetCurrentDirectory(workDir)) {
+    std::fprintf(stderr, "korvane: cannot use %s as the working directory\n", workDir.c_str());
+    return 2;
+  }
   // Parameter 0 is the game's program or file, as the game would find it.
-  std::vector<std::string> parameters{game.empty() ? self : AbsolutePath(game)};
+  std::vector<std::string> parameters{game.empty() ? self : game};
   parameters.insert(parameters.end(), g_Options.gameParameters.begin(), g_Options.gameParameters.end());
   SetGameParameters(std::move(parameters));
 

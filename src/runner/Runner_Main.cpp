@@ -1,6 +1,7 @@
 #include "runner/Runner_Main.h"
 #include "runner/Help_Main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Object_Main.h"
+#include "resources/Room_Main.h"
 #include "resources/Sound_Main.h"
 #include "resources/Sprite_Main.h"
 #include "resources/TimeLine_Main.h"
@@ -44,6 +46,49 @@ void SetPriority() {
   }
 }
 
+namespace {
+
+// The size the first room is drawn at: its visible views' ports, or the
+// room itself.
+void FirstRoomSize(int& width, int& height) {
+  width = 640;
+  height = 480;
+  const CRoom* room = g_Rooms.Get(FirstRoom());
+  if (!room) return;
+  width = room->width;
+  height = room->height;
+  if (!room->viewsEnabled) return;
+  int right = 0, bottom = 0;
+  for (const CView& v : room->views)
+    if (v.visible) {
+      right = std::max(right, v.portX + v.portWidth);
+      bottom = std::max(bottom, v.portY + v.portHeight);
+    }
+  if (right > 0 && bottom > 0) {
+    width = right;
+    height = bottom;
+  }
+}
+
+// What the player asked for on the command line, over the game's settings.
+void ApplyPlayerOptions(platform::IPlatformUI& ui) {
+  if (g_Options.fullScreen) g_Settings.fullScreen = *g_Options.fullScreen;
+  if (g_Options.interpolate) g_Settings.interpolate = *g_Options.interpolate;
+  if (g_Options.scale) {
+    int32_t scale = *g_Options.scale;
+    if (scale == 0) {
+      int desktopWidth = 0, desktopHeight = 0, width = 0, height = 0;
+      ui.DesktopSize(desktopWidth, desktopHeight);
+      FirstRoomSize(width, height);
+      scale = std::max(1, std::min(desktopWidth / std::max(width, 1), desktopHeight / std::max(height, 1)));
+    }
+    g_Settings.scaling = scale * 100;
+  }
+  sound::SetPlayerGain(g_Options.volume / 100.0);
+}
+
+}  // namespace
+
 bool CompileAndPrepare(platform::IPlatformUI& ui, TLoadForm& form) {
   auto fail = [&](const char* message) {
     ui.ShowMessage(message);
@@ -59,7 +104,8 @@ bool CompileAndPrepare(platform::IPlatformUI& ui, TLoadForm& form) {
   if (!CompileObjects()) return fail(msg::kObjectsFailed);
   form.Progress(80, "Preparing sounds");
   // The sound system reports its own failures and the game then runs silent.
-  sound::StartSoundSystem(g_Options.headless, g_Options.audioOutFile);
+  ApplyPlayerOptions(ui);
+  sound::StartSoundSystem(g_Options.headless || g_Options.mute, g_Options.audioOutFile);
   sound::SetMasterVolume(1.0);
   if (!PrepareSounds()) return fail(msg::kSoundsFailed);
   form.Progress(90, "Preparing graphics");
@@ -103,6 +149,7 @@ void ShutDown() {
 }
 
 namespace {
+
 
 // Says which screenshots asked for on the command line were never saved;
 // true when there was one.

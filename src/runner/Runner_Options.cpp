@@ -52,6 +52,17 @@ constexpr const char* kUsage =
     "                 pause, step, restart, stop, watch add|change|delete|\n"
     "                 clear|load|save, execute, speed, show or print (see\n"
     "                 docs/debug-script.md)\n"
+    "  --fullscreen   start in full screen, whatever the game's setting\n"
+    "  --windowed     start in a window, whatever the game's setting\n"
+    "  --scale N      scale the window by the whole number N (1 to 16);\n"
+    "                 --scale fit takes the largest that fits the desktop\n"
+    "  --filter nearest|linear  draw scaled pixels sharp or smoothed,\n"
+    "                 whatever the game's setting\n"
+    "  --mute         play no sound (no sound device is opened)\n"
+    "  --volume PERCENT  the loudness of everything, 0 to 1000 (100:\n"
+    "                 as the game makes it)\n"
+    "  --workdir DIR  the game's working directory; by default the folder of\n"
+    "                 the game file (or of a stand-alone program)\n"
     "  --secure       run in secure mode: the game may not write files\n"
     "                 outside the current folder, start programs, write\n"
     "                 other programs' registry entries or use libraries\n"
@@ -118,6 +129,31 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptio
         return UsageError("--screenshot needs STEP:FILE, with a step of 0 or more and a file name");
       out.screenshots.emplace_back(step, shot.substr(colon + 1));
       ++i;
+    } else if (a == "--fullscreen" || a == "--windowed") {
+      out.fullScreen = a == "--fullscreen";
+    } else if (a == "--scale") {
+      if (i + 1 < args.size() && args[i + 1] == "fit") {
+        out.scale = 0;
+        ++i;
+      } else {
+        int64_t v;
+        if (!value(v) || v < 1 || v > 16) return UsageError("--scale needs a whole number from 1 to 16, or fit");
+        out.scale = static_cast<int32_t>(v);
+      }
+    } else if (a == "--filter") {
+      const std::string f = i + 1 < args.size() ? args[i + 1] : "";
+      if (f != "nearest" && f != "linear") return UsageError("--filter needs nearest or linear");
+      out.interpolate = f == "linear";
+      ++i;
+    } else if (a == "--mute") {
+      out.mute = true;
+    } else if (a == "--volume") {
+      int64_t v;
+      if (!value(v) || v < 0 || v > 1000) return UsageError("--volume needs a whole number from 0 to 1000");
+      out.volume = static_cast<double>(v);
+    } else if (a == "--workdir") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a directory");
+      out.workDir = args[++i];
     } else if (a == "--debug-script") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
       out.debugScript = args[++i];

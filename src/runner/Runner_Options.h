@@ -22,6 +22,13 @@ struct RunnerOptions {
   std::string audioOutFile;        // write everything played to this WAV file
   std::string debugScript;         // commands for the debug window
   bool secure = false;             // secure mode whatever the preferences say
+  // The player's overrides of the game's settings.
+  std::optional<bool> fullScreen;   // --fullscreen, --windowed
+  std::optional<int32_t> scale;     // --scale N (1 to 16); 0 for --scale fit
+  std::optional<bool> interpolate;  // --filter linear | nearest
+  bool mute = false;                // no sound device: the loopback one
+  double volume = 100;              // per cent, on top of the game's volume
+  std::string workDir;              // the game's working directory
   std::vector<std::string> gameParameters;  // everything after the game file
 };
 

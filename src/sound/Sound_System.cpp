@@ -87,6 +87,9 @@ struct System {
 };
 
 System g_System;
+// The player's own gain (--volume), on top of the game's master volume; it
+// outlives every start of the sound system.
+double g_PlayerGain = 1.0;
 
 Sample* Get(int32_t handle) {
   if (handle < 0 || static_cast<size_t>(handle) >= g_System.samples.size()) return nullptr;
@@ -113,6 +116,8 @@ int32_t Allocate(int32_t kind) {
 }
 
 double UnitsToGain(double units) { return std::pow(10.0, units / 2000.0); }
+
+double MasterGain() { return UnitsToGain(g_System.master - 1000.0) * g_PlayerGain; }
 
 // Adds a voice's next frames to `bus`; false once it has ended.
 bool MixVoice(const platform::AudioClip& clip, Voice& v, double rate, float* bus, size_t frames) {
@@ -238,7 +243,7 @@ void MixSample(Sample& s, float* mix, size_t frames) {
     PanGains(s.pan, left, right);
   }
   float* mono = g_System.mono.data();
-  const double masterGain = UnitsToGain(g_System.master - 1000.0);
+  const double masterGain = MasterGain();
   for (size_t f0 = 0; f0 < frames; f0 += 32) {
     // The volume is capped at full: the platform takes no gain above it.
     const double gain = UnitsToGain(std::min(s.volume, 0.0)) * masterGain;
@@ -297,7 +302,7 @@ void MixPlayer(float* mix, size_t frames) {
   // A looping file starts again as soon as its length has passed.
   p.playing = MixVoice(*p.clip, v, 1.0, bus.data(), frames);
   p.pos = v.pos;
-  const float gain = static_cast<float>(UnitsToGain(g_System.master - 1000.0));
+  const float gain = static_cast<float>(MasterGain());
   for (size_t i = 0; i < frames * 2; ++i) mix[i] += bus[i] * gain;
 }
 
@@ -307,7 +312,7 @@ void MixStream(float* mix, size_t frames) {
   std::vector<float>& q = g_System.stream;
   const size_t n = std::min(frames * 2, q.size() - g_System.streamPos);
   if (n == 0) return;
-  const float gain = static_cast<float>(UnitsToGain(g_System.master - 1000.0));
+  const float gain = static_cast<float>(MasterGain());
   const float* in = q.data() + g_System.streamPos;
   for (size_t i = 0; i < n; ++i) mix[i] += in[i] * gain;
   g_System.streamPos += n;
@@ -534,6 +539,8 @@ void Set3DCone(int32_t handle, double x, double y, double z, int32_t inside, int
   s->coneOutside = outside;
   s->coneOutsideVolume = std::clamp(RoundToInt32(outsideVolume * 10000.0 - 10000.0), -10000, 0);
 }
+
+void SetPlayerGain(double gain) { g_PlayerGain = std::max(gain, 0.0); }
 
 void SetMasterVolume(double value) { g_System.master = MasterVolumeToUnits(value); }
 int32_t MasterVolumeUnits() { return g_System.master; }

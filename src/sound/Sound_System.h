@@ -75,6 +75,9 @@ void Set3DCone(int32_t handle, double x, double y, double z, int32_t inside, int
 
 // Master volume (1 normal, 0 silent) and tempo of the background music.
 void SetMasterVolume(double value);
+// The player's gain on top of the master volume (1 unchanged), for the
+// whole process.
+void SetPlayerGain(double gain);
 int32_t MasterVolumeUnits();
 void SetTempo(double factor);
 double Tempo();

@@ -180,7 +180,8 @@ TEST(DebugScript, AScriptThatCannotBeReadIsReported) {
   ASSERT_EQ(RunProgram(PackPath(), {"project", "-o", "game.kvg"}, s.Path()).status, 0);
   RunResult missing = s.RunGame(s / "game.kvg", {"--steps", "3", "--debug-script", "nothing.txt"});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("cannot read the debug script nothing.txt"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("cannot read the debug script " + (s / "nothing.txt").string()), std::string::npos)
+      << missing.err;
   WriteText(s / "bad.txt", "pause\n");
   RunResult bad = s.RunGame(s / "game.kvg", {"--steps", "3", "--debug-script", "bad.txt"});
   EXPECT_EQ(bad.status, 2);

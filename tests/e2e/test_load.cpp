@@ -207,7 +207,7 @@ TEST(Load, IncludedFilesGoToTheCurrentDirectoryAndAreRemovedWhenAsked) {
   WriteBytes(s / "game.kvg", pack::WriteGameFile(g));
 
   // Kept files stay as they were; "ready" in lower case is an ordinary file.
-  RunResult r = RunProgram(RunnerPath(), {"--headless", "--steps", "0", (s / "game.kvg").string()}, s / "play",
+  RunResult r = RunProgram(RunnerPath(), {"--headless", "--steps", "0", "--workdir", (s / "play").string(), (s / "game.kvg").string()}, s / "play",
                     {{"TMPDIR", s.Tmp().string()}});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadText(s / "play" / "new.txt"), "new");
@@ -218,14 +218,14 @@ TEST(Load, IncludedFilesGoToTheCurrentDirectoryAndAreRemovedWhenAsked) {
   // the kept one included.
   g.overwriteIncludedFiles = true;
   WriteBytes(s / "game.kvg", pack::WriteGameFile(g));
-  r = RunProgram(RunnerPath(), {"--headless", "--steps", "0", (s / "game.kvg").string()}, s / "play", {{"TMPDIR", s.Tmp().string()}});
+  r = RunProgram(RunnerPath(), {"--headless", "--steps", "0", "--workdir", (s / "play").string(), (s / "game.kvg").string()}, s / "play", {{"TMPDIR", s.Tmp().string()}});
   EXPECT_EQ(ReadText(s / "play" / "old.txt"), "new");
 
   g.removeIncludedFiles = true;
   g.overwriteIncludedFiles = false;
   WriteBytes(s / "play" / "old.txt", {'o', 'l', 'd'});
   WriteBytes(s / "game.kvg", pack::WriteGameFile(g));
-  r = RunProgram(RunnerPath(), {"--headless", "--steps", "0", (s / "game.kvg").string()}, s / "play", {{"TMPDIR", s.Tmp().string()}});
+  r = RunProgram(RunnerPath(), {"--headless", "--steps", "0", "--workdir", (s / "play").string(), (s / "game.kvg").string()}, s / "play", {{"TMPDIR", s.Tmp().string()}});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(fs::exists(s / "play" / "new.txt"));
   EXPECT_FALSE(fs::exists(s / "play" / "old.txt"));
@@ -241,7 +241,7 @@ TEST(Load, IncludedFileNamesCannotLeaveTheirDirectory) {
     g.includedFiles = {{name, {'x'}}};
     fs::create_directories(s / "play" / "sub");
     WriteBytes(s / "game.kvg", pack::WriteGameFile(g));
-    RunResult r = RunProgram(RunnerPath(), {"--headless", "--steps", "0", (s / "game.kvg").string()}, s / "play",
+    RunResult r = RunProgram(RunnerPath(), {"--headless", "--steps", "0", "--workdir", (s / "play").string(), (s / "game.kvg").string()}, s / "play",
                       {{"TMPDIR", s.Tmp().string()}});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("is not a plain file name"), std::string::npos) << r.err;
@@ -259,7 +259,7 @@ TEST(Load, IncludedFileThatCannotBeWrittenFailsTheLoad) {
   // a privileged user.
   fs::create_directories(s / "play" / "taken");
   WriteBytes(s / "game.kvg", pack::WriteGameFile(g));
-  RunResult r = RunProgram(RunnerPath(), {"--headless", "--steps", "0", (s / "game.kvg").string()}, s / "play",
+  RunResult r = RunProgram(RunnerPath(), {"--headless", "--steps", "0", "--workdir", (s / "play").string(), (s / "game.kvg").string()}, s / "play",
                     {{"TMPDIR", s.Tmp().string()}});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, std::string(kCorrupted) + "\n");

@@ -118,7 +118,7 @@ if (role == 'amy') {
   if (looking) {
     if (mplay_session_find() > 0) {
       show_debug_message('join ' + string(mplay_session_join(0, 'Amy')));
-      f = file_text_open_write('../amy-in');
+      f = file_text_open_write('amy-in');
       file_text_close(f);
       state = 1;
     }
@@ -148,7 +148,7 @@ if (role == 'amy') {
 }
 if (role == 'bea') {
   if (looking) {
-    if (file_exists('../amy-in')) if (mplay_session_find() > 0) {
+    if (file_exists('amy-in')) if (mplay_session_find() > 0) {
       show_debug_message('join ' + string(mplay_session_join(0, 'Bea')));
       state = 1;
     }
@@ -193,7 +193,7 @@ if (role == 'mute') {
   if (looking) {
     if (mplay_session_find() > 0) {
       mplay_session_join(0, 'Mute');
-      f = file_text_open_write('../mute-in');
+      f = file_text_open_write('mute-in');
       file_text_close(f);
       state = 1;
     }
@@ -201,7 +201,7 @@ if (role == 'mute') {
 }
 if (role == 'cy') {
   if (looking) {
-    if (file_exists('../host-left')) if (mplay_session_find() > 0) {
+    if (file_exists('host-left')) if (mplay_session_find() > 0) {
       show_debug_message('found ' + mplay_session_name(0));
       show_debug_message('join ' + string(mplay_session_join(0, 'Cy')));
       show_debug_message(scr_list());
@@ -216,7 +216,7 @@ if (role == 'cy') {
 // The host of the three leaves, tells the fourth it has, and ends.
 constexpr const char* kHalLeaves = R"(
 mplay_session_end();
-f = file_text_open_write('../host-left');
+f = file_text_open_write('host-left');
 file_text_close(f);
 game_end();
 )";
@@ -250,8 +250,9 @@ std::string FreePort() {
   return probe ? std::to_string(probe->Port()) : "6511";
 }
 
-// Runs one player of the game in its own folder (each process keeps its
-// output there), up to 15 seconds of steps and searches; `whileRunning` may start the
+// Runs one player of the game from its own folder (each process keeps its
+// output there; the game itself works in the folder of the game file, where
+// the players leave each other word), up to 15 seconds of steps and searches; `whileRunning` may start the
 // next player.
 RunResult Play(const Scratch& s, const fs::path& game, const std::string& role, const std::string& port,
                const std::function<void()>& whileRunning = {}, std::vector<std::string> extra = {}) {

@@ -105,12 +105,73 @@ TEST(RunnerOptions, ArgumentLists) {
   }
 }
 
+TEST(RunnerOptions, ThePlayersOverrides) {
+  struct PlayerCase {
+    std::vector<std::string> args;
+    bool ok;
+    std::optional<bool> fullScreen = {};
+    std::optional<int32_t> scale = {};
+    std::optional<bool> interpolate = {};
+    bool mute = false;
+    double volume = 100;
+    std::string workDir = {};
+  };
+  const PlayerCase cases[] = {
+      {{"--fullscreen", "g"}, true, true},
+      {{"--windowed", "g"}, true, false},
+      {{"--fullscreen", "--windowed", "g"}, true, false},  // the last one counts
+      {{"--scale", "3", "g"}, true, {}, 3},
+      {{"--scale", "fit", "g"}, true, {}, 0},
+      {{"--scale", "1", "--scale", "16"}, true, {}, 16},
+      {{"--filter", "nearest"}, true, {}, {}, false},
+      {{"--filter", "linear"}, true, {}, {}, true},
+      {{"--mute", "--volume", "0"}, true, {}, {}, {}, true, 0},
+      {{"--volume", "250"}, true, {}, {}, {}, false, 250},
+      {{"--workdir", "/tmp/x", "g"}, true, {}, {}, {}, false, 100, "/tmp/x"},
+      {{"--scale"}, false},
+      {{"--scale", "0"}, false},
+      {{"--scale", "17"}, false},
+      {{"--scale", "2.5"}, false},
+      {{"--scale", "Fit"}, false},
+      {{"--filter"}, false},
+      {{"--filter", "bilinear"}, false},
+      {{"--volume", "-1"}, false},
+      {{"--volume", "1001"}, false},
+      {{"--volume", "loud"}, false},
+      {{"--workdir"}, false},
+      {{"--workdir", ""}, false},
+      {{"--fullscreen=1"}, false},
+  };
+  for (const PlayerCase& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    RunnerOptions out;
+    ::testing::internal::CaptureStderr();
+    const ParseResult result = ParseRunnerOptions(c.args, out);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    if (!c.ok) {
+      EXPECT_EQ(result, ParseResult::ExitUsageError);
+      // One line that names the option, then the hint.
+      EXPECT_NE(errors.find(c.args[0].substr(0, c.args[0].find('='))), std::string::npos) << errors;
+      continue;
+    }
+    ASSERT_EQ(result, ParseResult::Run) << errors;
+    EXPECT_EQ(out.fullScreen, c.fullScreen);
+    EXPECT_EQ(out.scale, c.scale);
+    EXPECT_EQ(out.interpolate, c.interpolate);
+    EXPECT_EQ(out.mute, c.mute);
+    EXPECT_EQ(out.volume, c.volume);
+    EXPECT_EQ(out.workDir, c.workDir);
+  }
+}
+
 TEST(RunnerOptions, HelpAndVersionText) {
   RunnerOptions out;
   ::testing::internal::CaptureStdout();
   ParseRunnerOptions({"--help"}, out);
   std::string help = ::testing::internal::GetCapturedStdout();
-  for (const char* option : {"--headless", "--steps", "--fast", "--seed", "--secure", "KORVANE_OPTIONS", "--help", "--version"})
+  for (const char* option : {"--headless", "--steps", "--fast", "--seed", "--secure", "KORVANE_OPTIONS", "--help", "--version",
+                             "--fullscreen", "--windowed", "--scale", "--filter", "--mute", "--volume", "--workdir",
+                             "--debug-script"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 
   ::testing::internal::CaptureStdout();
