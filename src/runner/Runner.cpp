@@ -87,6 +87,15 @@ int main(int argc, char** argv) {
   // where --workdir says: the files named on the command line are found
   // where they were named first.
   if (!game.empty()) game = AbsolutePath(game);
+  // A folder is no game: a project folder is one step from becoming one.
+  if (!game.empty() && platform::DirectoryExists(game)) {
+    if (platform::FileExists((std::filesystem::path(game) / "game.json").string()))
+      std::fprintf(stderr, "korvane: %s is a project folder; build its game with 'korvane-pack %s -o game.kvg'\n",
+                   g_Options.gameFile.c_str(), g_Options.gameFile.c_str());
+    else
+      std::fprintf(stderr, "korvane: %s is a folder, not a game file\n", g_Options.gameFile.c_str());
+    return 1;
+  }
   for (std::string* file : {&g_Options.runCodeFile, &g_Options.audioOutFile, &g_Options.debugScript})
     if (!file->empty()) *file = AbsolutePath(*file);
   for (auto& [step, file] : g_Options.screenshots) file = AbsolutePath(file);

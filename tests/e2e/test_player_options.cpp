@@ -61,6 +61,24 @@ TEST(PlayerOptions, ScaleMakesTheWindowAWholeMultiple) {
   }
 }
 
+TEST(PlayerOptions, WhatIsNotAGameIsSaidInOneLine) {
+  Scratch s;
+  WriteText(s / "notes.txt", "hello");
+  WriteText(s / "project" / "game.json", "{}");
+  fs::create_directories(s / "empty");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"notes.txt", "Error: Not a valid Korvane 6 file.\n"},
+      {"project", "korvane: project is a project folder; build its game with 'korvane-pack project -o game.kvg'\n"},
+      {"empty", "korvane: empty is a folder, not a game file\n"},
+  };
+  for (const auto& [argument, message] : cases) {
+    SCOPED_TRACE(argument);
+    RunResult r = RunProgram(RunnerPath(), {"--headless", argument}, s.Path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, message);
+  }
+}
+
 // The loudest sample of a capture.
 int Peak(const fs::path& wav) {
   const std::vector<uint8_t> bytes = ReadBytes(wav);
