@@ -198,6 +198,7 @@ void CMultiplayer::EndSession() {
   pendingHellos_.clear();
   dialling_.clear();
   door_.reset();
+  wantDoor_ = false;
   // A host keeps nothing of its session; a joined player's connection
   // goes on serving its searches.
   if (status_ == 1 || !main_) main_.reset();
@@ -307,7 +308,9 @@ void CMultiplayer::ProcessIncoming() {
 }
 
 void CMultiplayer::Service() {
-  if (main_ || door_) Pump();
+  if (!main_ && !door_) return;
+  OpenDoor();
+  Pump();
 }
 
 // ---------------------------------------------------------------- traffic
@@ -537,8 +540,21 @@ void CMultiplayer::HostLeft() {
     Listen(*main_);
     return;
   }
+  wantDoor_ = true;
+  OpenDoor();
+}
+
+void CMultiplayer::OpenDoor() {
+  // The port may still be taken for a moment by the player that left; the
+  // step tries again until it is free.
+  if (!wantDoor_ || door_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastDoorTry_ < std::chrono::milliseconds(100)) return;
+  lastDoorTry_ = now;
   door_ = Host::Create(address_.port);
-  if (door_) Listen(*door_);
+  if (!door_) return;
+  Listen(*door_);
+  wantDoor_ = false;
 }
 
 void CMultiplayer::Listen(Host& host) {

@@ -17,6 +17,7 @@
 // code asks (reading data, receiving, counting, clearing messages).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -133,6 +134,8 @@ private:
   void TryPendingHellos();
   void DropMember(uint32_t id);
   void HostLeft();
+  // Takes the session port for a new host; tried again while it is taken.
+  void OpenDoor();
   // Makes `host` answer searches and let players in.
   void Listen(Host& host);
   bool SendTo(const RMember& m, const Bytes& packet, bool reliable);
@@ -149,6 +152,8 @@ private:
   int32_t status_ = 0;  // 0 none, 1 created here, 2 joined
   std::unique_ptr<Host> main_;  // this player's connections
   std::unique_ptr<Host> door_;  // the session port, taken over by a new host
+  bool wantDoor_ = false;
+  std::chrono::steady_clock::time_point lastDoorTry_{};
   Guid instance_{};
   std::string sessionName_;
   bool sessionMoves_ = false;

@@ -15,6 +15,7 @@
 #include <deque>
 
 #include "platform/Platform_DebugWindow.h"
+#include "platform/Platform_ImGuiShared.h"
 #include "platform/Platform_Input.h"
 #include "platform/Platform_SDLRoute.h"
 #include "platform/Platform_UI.h"
@@ -260,19 +261,6 @@ private:
   RAsking asking_;
 };
 
-// The light, square look of the runner's other ImGui windows.
-void ApplyDebugStyle() {
-  ImGui::StyleColorsLight();
-  ImGuiStyle& style = ImGui::GetStyle();
-  style.WindowRounding = style.ChildRounding = style.FrameRounding = style.PopupRounding = 0;
-  style.TabRounding = 0;
-  style.WindowBorderSize = 1;
-  style.FrameBorderSize = 1;
-  style.WindowPadding = ImVec2(4, 4);
-  style.ItemSpacing = ImVec2(6, 4);
-  style.DisplaySafeAreaPadding = ImVec2(0, 0);
-}
-
 // The window and its contexts; each use makes them current and puts back
 // whatever was current before.
 class CDebugSurface {
@@ -296,7 +284,7 @@ public:
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    ApplyDebugStyle();
+    ApplyImGuiLook();
     sdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, context_);
     gl_ = sdl_ && ImGui_ImplOpenGL3_Init("#version 330 core");
     return gl_;
@@ -367,14 +355,8 @@ public:
     CKeep keep;
     SDL_GL_MakeCurrent(window_, context_);
     ImGui::SetCurrentContext(imgui_);
-    GLuint texture = 0, framebuffer = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    COffscreenTarget target(width, height);
+    bool ok = target.Complete();
     // ImGui lays a window out in the frames after it first sees it.
     for (int i = 0; ok && i < 3; ++i) {
       ImGui_ImplOpenGL3_NewFrame();
@@ -386,27 +368,14 @@ public:
       ImGui::NewFrame();
       draw(io.DisplaySize);
       ImGui::Render();
-      glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+      glBindFramebuffer(GL_FRAMEBUFFER, target.Framebuffer());
       glViewport(0, 0, width, height);
       const ImVec4 back = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
       glClearColor(back.x, back.y, back.z, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     }
-    if (ok) {
-      std::vector<uint32_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height));
-      glPixelStorei(GL_PACK_ALIGNMENT, 4);
-      glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-      // GL keeps the bottom row first.
-      pixels.resize(rows.size());
-      for (int y = 0; y < height; ++y)
-        std::copy_n(rows.begin() + static_cast<ptrdiff_t>(y) * width, width,
-                    pixels.begin() + static_cast<ptrdiff_t>(height - 1 - y) * width);
-      ok = glGetError() == GL_NO_ERROR;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteTextures(1, &texture);
+    if (ok) ok = target.Read(pixels);
     return ok;
   }
 

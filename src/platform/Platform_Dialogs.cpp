@@ -19,6 +19,7 @@
 
 #include "platform/Platform_Dialogs.h"
 #include "platform/Platform_File.h"
+#include "platform/Platform_ImGuiShared.h"
 #include "platform/Platform_SDLRoute.h"
 #include "platform/Platform_UI.h"
 
@@ -45,23 +46,6 @@ bool MatchesFilter(const FileFilter& filter, std::string_view name) {
 // ---------------------------------------------------------------- windows
 
 namespace {
-
-// The look of every dialog: light, square, thin borders.
-void ApplyStyle() {
-  ImGui::StyleColorsLight();
-  ImGuiStyle& style = ImGui::GetStyle();
-  style.WindowRounding = 0;
-  style.ChildRounding = 0;
-  style.FrameRounding = 0;
-  style.PopupRounding = 0;
-  style.WindowBorderSize = 1;
-  style.FrameBorderSize = 1;
-  style.WindowPadding = ImVec2(4, 4);
-  style.ItemSpacing = ImVec2(6, 4);
-  // A dialog's window is exactly as large as its page: no margin keeps the
-  // page off the window's edges.
-  style.DisplaySafeAreaPadding = ImVec2(0, 0);
-}
 
 // A window of our own with an OpenGL 3.3 context and an ImGui context on
 // it. Made hidden; the dialog sizes and shows it. Destroying it gives the
@@ -126,7 +110,7 @@ public:
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     if (navigation) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    ApplyStyle();
+    ApplyImGuiLook();
     if (const char* hint = SDL_GetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH)) clickThrough_ = hint;
     sdlBackend_ = ImGui_ImplSDL2_InitForOpenGL(window_, context_);
     glBackend_ = sdlBackend_ && ImGui_ImplOpenGL3_Init("#version 330 core");
@@ -764,31 +748,14 @@ bool RenderMenuPicture(const MenuRequest& menu, int hovered, std::vector<uint32_
         const auto& r = rects[static_cast<size_t>(hovered)];
         mouse = ImVec2((r.first.x + r.second.x) / 2, (r.first.y + r.second.y) / 2);
       }
-      GLuint texture = 0, framebuffer = 0;
-      glGenTextures(1, &texture);
-      glBindTexture(GL_TEXTURE_2D, texture);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-      glGenFramebuffers(1, &framebuffer);
-      glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+      COffscreenTarget target(width, height);
+      if (target.Complete()) {
         window.BeginFrame(&mouse);
         int lit = hovered;
         DrawMenu(menu, layout, lit, size);
-        window.Render(framebuffer);
-        std::vector<uint32_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height));
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-        // GL keeps the bottom row first.
-        pixels.resize(rows.size());
-        for (int y = 0; y < height; ++y)
-          std::copy_n(rows.begin() + static_cast<ptrdiff_t>(y) * width, width,
-                      pixels.begin() + static_cast<ptrdiff_t>(height - 1 - y) * width);
-        ok = glGetError() == GL_NO_ERROR;
+        window.Render(target.Framebuffer());
+        ok = target.Read(pixels);
       }
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glDeleteFramebuffers(1, &framebuffer);
-      glDeleteTextures(1, &texture);
     }
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
