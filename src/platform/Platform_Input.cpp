@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -35,6 +37,18 @@ std::vector<ReplayMessage> g_replay;
 size_t g_replayNext = 0;
 bool g_replayBegun = false;
 int64_t g_stepsDone = 0;
+
+// The recording, when one is made: the file, whether keys the game posted
+// are being delivered (those are not recorded), and the joysticks as last
+// written.
+std::FILE* g_record = nullptr;
+bool g_deliveringPosted = false;
+std::array<std::optional<JoystickPosition>, 2> g_recordedJoysticks;
+
+void Record(const std::string& message) {
+  if (!g_record || g_deliveringPosted) return;
+  std::fprintf(g_record, "%lld %s\n", static_cast<long long>(g_stepsDone + 1), message.c_str());
+}
 
 // Joysticks that exist only in a replay.
 struct VirtualJoystick {
@@ -262,23 +276,29 @@ void TranslateKey(const SDL_KeyboardEvent& e) {
 void SetInputSink(IInputSink* sink) { g_sink = sink; }
 
 void DeliverKey(int vk, bool down) {
+  Record(std::string("key ") + (down ? "down " : "up ") + std::to_string(vk));
   NoteKey(vk, down);
   if (g_sink) g_sink->OnKey(vk, down);
 }
 void DeliverChar(uint8_t ch) {
+  Record("char " + std::to_string(ch));
   if (g_sink) g_sink->OnChar(ch);
 }
 void DeliverMouseMove(int x, int y) {
+  Record("mouse " + std::to_string(x) + " " + std::to_string(y));
   if (g_sink) g_sink->OnMouseMove(x, y);
 }
 void DeliverMouseButton(int button, bool down) {
   if (button < 1 || button > 3) return;
+  Record("button " + std::string(down ? "down " : "up ") + std::to_string(button));
   if (g_sink) g_sink->OnMouseButton(button, down);
 }
 void DeliverWheel(bool up) {
+  Record(up ? "wheel up" : "wheel down");
   if (g_sink) g_sink->OnWheel(up);
 }
 void DeliverCloseRequest() {
+  Record("close");
   if (g_sink) g_sink->OnCloseRequest();
 }
 
@@ -345,6 +365,15 @@ bool CInputReplay::Parse(std::string_view text, CInputReplay& out, std::string& 
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();  // a file written on Windows
+    // The seed a recorded session ran with.
+    if (line.rfind("seed ", 0) == 0) {
+      char* end = nullptr;
+      const unsigned long long seed = std::strtoull(line.c_str() + 5, &end, 10);
+      if (end && *end == '\0' && end != line.c_str() + 5 && seed <= UINT32_MAX) {
+        out.seed_ = static_cast<uint32_t>(seed);
+        continue;
+      }
+    }
     if (!ParseLine(line, messages)) {
       error = "line " + std::to_string(number) + " is not an input message: " + line;
       return false;
@@ -378,14 +407,61 @@ void SetInputReplay(CInputReplay replay) {
 
 void BeginInputReplay() { g_replayBegun = true; }
 
-void InputStepDone() { ++g_stepsDone; }
+void InputStepDone() {
+  if (g_record) {
+    // The joysticks as the step saw them; a change goes to the step that
+    // first sees it.
+    for (int j = 0; j < 2; ++j) {
+      JoystickPosition now;
+      if (!QueryJoystick(j, now)) continue;
+      std::optional<JoystickPosition>& was = g_recordedJoysticks[static_cast<size_t>(j)];
+      const std::string id = "joystick " + std::to_string(j + 1) + " ";
+      if (!was || was->axes[0] != now.axes[0] || was->axes[1] != now.axes[1])
+        std::fprintf(g_record, "%lld %saxes %u %u\n", static_cast<long long>(g_stepsDone + 1), id.c_str(), now.axes[0],
+                     now.axes[1]);
+      for (int b = 0; b < 32; ++b) {
+        const bool down = (now.buttons >> b) & 1u, before = was ? ((was->buttons >> b) & 1u) != 0 : false;
+        if (down != before)
+          std::fprintf(g_record, "%lld %sbutton %d %s\n", static_cast<long long>(g_stepsDone + 1), id.c_str(), b + 1,
+                       down ? "down" : "up");
+      }
+      if (!was || was->pov != now.pov) {
+        if (now.pov == kPovCentred)
+          std::fprintf(g_record, "%lld %spov centre\n", static_cast<long long>(g_stepsDone + 1), id.c_str());
+        else
+          std::fprintf(g_record, "%lld %spov %u\n", static_cast<long long>(g_stepsDone + 1), id.c_str(), now.pov / 100);
+      }
+      was = now;
+    }
+    std::fflush(g_record);
+  }
+  ++g_stepsDone;
+}
+
+bool StartInputRecording(const std::string& path, uint32_t seed) {
+  StopInputRecording();
+  g_record = std::fopen(path.c_str(), "w");
+  if (!g_record) return false;
+  std::fprintf(g_record, "# A session recorded by korvane --record; play it again with --input.\nseed %u\n", seed);
+  std::fflush(g_record);
+  g_recordedJoysticks = {};
+  return true;
+}
+
+void StopInputRecording() {
+  if (!g_record) return;
+  std::fclose(g_record);
+  g_record = nullptr;
+}
 
 void PumpInput() {
   // A posted key may post another through the game's code; take each once.
   for (size_t n = g_posted.size(); n > 0 && !g_posted.empty(); --n) {
     const auto [vk, down] = g_posted.front();
     g_posted.pop_front();
+    g_deliveringPosted = true;
     DeliverKey(vk, down);
+    g_deliveringPosted = false;
   }
   while (g_replayBegun && g_replayNext < g_replay.size() && g_replay[g_replayNext].step <= g_stepsDone + 1)
     DeliverReplayed(g_replay[g_replayNext++]);

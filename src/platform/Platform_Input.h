@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,9 +108,13 @@ public:
   static bool Parse(std::string_view text, CInputReplay& out, std::string& error);
   static bool Load(const std::string& path, CInputReplay& out, std::string& error);
   const std::vector<ReplayMessage>& Messages() const { return messages_; }
+  // The seed of the random generator the recorded session ran with (a
+  // "seed N" line), if the file says.
+  std::optional<uint32_t> Seed() const { return seed_; }
 
 private:
   std::vector<ReplayMessage> messages_;
+  std::optional<uint32_t> seed_;
 };
 
 // Sets the input to replay (replacing any replay before). Nothing arrives
@@ -125,6 +130,14 @@ void InputStepDone();
 // Delivers the posted keys and the replayed messages that are due. Every
 // back-end calls it from ProcessMessages.
 void PumpInput();
+
+// Records the session in the replay format: first "seed N", then every
+// message that arrives from outside the game (the window's input and a
+// replay's, not the keys the game posts itself) with the step it is for,
+// and the joysticks' changes. Each step's lines are on disk when the next
+// step begins. False when the file cannot be written.
+bool StartInputRecording(const std::string& path, uint32_t seed);
+void StopInputRecording();
 
 // Blocks while the game waits for a key or a click (`milliseconds` at a
 // time), letting time pass for the replay: the next replayed message

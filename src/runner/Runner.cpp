@@ -1,6 +1,7 @@
 // Program entry of the runner.
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -51,21 +52,29 @@ int main(int argc, char** argv) {
     case ParseResult::ExitSuccess: return 0;
     case ParseResult::ExitUsageError: return 2;
   }
-  random_gen::SetFixedSeed(g_Options.seed);
-  platform::CAnswers answers;
-  if (!g_Options.answersFile.empty() && !platform::CAnswers::Load(g_Options.answersFile, answers)) {
-    std::fprintf(stderr, "korvane: cannot read the answers in %s\n", g_Options.answersFile.c_str());
-    return 2;
-  }
+  // A replay of a recorded session draws the numbers it drew.
+  platform::CInputReplay replay;
   if (!g_Options.inputFile.empty()) {
-    platform::CInputReplay replay;
     std::string error;
     if (!platform::CInputReplay::Load(g_Options.inputFile, replay, error)) {
       std::fprintf(stderr, "korvane: %s: %s\n", g_Options.inputFile.c_str(), error.c_str());
       return 2;
     }
-    platform::SetInputReplay(std::move(replay));
+    if (!g_Options.seed) g_Options.seed = replay.Seed();
   }
+  // A recording fixes the seed it writes down.
+  if (!g_Options.recordFile.empty() && !g_Options.seed) g_Options.seed = std::random_device{}();
+  random_gen::SetFixedSeed(g_Options.seed);
+  if (!g_Options.recordFile.empty() && !platform::StartInputRecording(g_Options.recordFile, *g_Options.seed)) {
+    std::fprintf(stderr, "korvane: cannot write the recording %s\n", g_Options.recordFile.c_str());
+    return 2;
+  }
+  platform::CAnswers answers;
+  if (!g_Options.answersFile.empty() && !platform::CAnswers::Load(g_Options.answersFile, answers)) {
+    std::fprintf(stderr, "korvane: cannot read the answers in %s\n", g_Options.answersFile.c_str());
+    return 2;
+  }
+  if (!g_Options.inputFile.empty()) platform::SetInputReplay(std::move(replay));
   RegisterBuiltins();
   g_Error.echoHidden = g_Options.verbose;
   // Decided once, before any of the game's code runs.
@@ -131,6 +140,7 @@ int main(int argc, char** argv) {
   platform::SetUI(nullptr);
   ui.reset();
   DeleteTempDir();
+  platform::StopInputRecording();
   if (const int sig = platform::InterruptSignal()) platform::EndAsInterrupted(sig);
   return status;
 }

@@ -41,6 +41,8 @@ constexpr const char* kUsage =
     "  --run-code FILE  compile FILE as a program, run it with a temporary\n"
     "                 instance and print the value it leaves; with GAME, its\n"
     "                 scripts and constants are there to use\n"
+    "  --record FILE  write the session's input to FILE with the seed, so that\n"
+    "                 --input FILE plays the same session again\n"
     "  --screenshot STEP:FILE.png  save the picture of the window after step\n"
     "                 STEP (0: the first room as it started) as a PNG file;\n"
     "                 may be given more than once. A step never reached is\n"
@@ -154,6 +156,9 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptio
     } else if (a == "--workdir") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a directory");
       out.workDir = args[++i];
+    } else if (a == "--record") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
+      out.recordFile = args[++i];
     } else if (a == "--debug-script") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
       out.debugScript = args[++i];

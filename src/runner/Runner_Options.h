@@ -21,6 +21,7 @@ struct RunnerOptions {
   std::vector<std::pair<int64_t, std::string>> screenshots;
   std::string audioOutFile;        // write everything played to this WAV file
   std::string debugScript;         // commands for the debug window
+  std::string recordFile;          // record the session's input here
   bool secure = false;             // secure mode whatever the preferences say
   // The player's overrides of the game's settings.
   std::optional<bool> fullScreen;   // --fullscreen, --windowed
