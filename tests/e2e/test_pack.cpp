@@ -77,6 +77,30 @@ TEST(Pack, ExampleGameBuildsAndRuns) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
+TEST(Pack, RunBuildsAndPlaysAProjectInItsFolder) {
+  Scratch s;
+  WriteText(s / "proj" / "game.json", R"({
+  "objects": [{"name": "o", "events": [{"type": "create", "actions": [{"code":
+    "f = file_text_open_read('notes.txt'); show_debug_message(file_text_read_string(f)); file_text_close(f); show_debug_message(parameter_string(0)); game_end();"
+  }]}]}],
+  "rooms": [{"name": "rm", "instances": [{"object": "o"}]}],
+  "room_order": ["rm"]
+})");
+  WriteText(s / "proj" / "notes.txt", "from the project");
+  RunResult r = RunProgram(PackPath(), {"proj", "--run", "--headless", "--steps", "5"}, s.Path(),
+                           {{"TMPDIR", s.Tmp().string()}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The game read its file from the project folder; the temporary game
+  // file is gone afterwards.
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "from the project");
+  EXPECT_NE(r.out.find("korvane-run-"), std::string::npos) << r.out;
+  for (const auto& entry : fs::directory_iterator(s.Tmp()))
+    EXPECT_EQ(entry.path().filename().string().rfind("korvane-run-", 0), std::string::npos) << entry.path();
+  // The runner's own verdicts come back as the builder's exit status.
+  RunResult bad = RunProgram(PackPath(), {"proj", "--run", "--bogus"}, s.Path(), {{"TMPDIR", s.Tmp().string()}});
+  EXPECT_EQ(bad.status, 2);
+}
+
 TEST(Pack, TheBundledBreakoutBuildsAndPlays) {
   Scratch s;
   RunResult b =

@@ -1,6 +1,11 @@
 // korvane-pack: builds game files and stand-alone games from project
 // folders, and lists or unpacks game files.
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <string>
@@ -15,6 +20,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: korvane-pack PROJECT [-o OUTPUT] [--exe] [--runner RUNNER]\n"
+    "       korvane-pack PROJECT --run [RUNNER OPTIONS...]\n"
     "       korvane-pack --dump GAME\n"
     "       korvane-pack --unpack GAME FOLDER\n"
     "\n"
@@ -28,6 +34,9 @@ constexpr const char* kUsage =
     "  --exe               write a stand-alone program\n"
     "  --runner FILE       the runner to copy for --exe (default: the korvane\n"
     "                      program next to this one)\n"
+    "  --run ...           build the game into a temporary file and play it\n"
+    "                      with the runner, in the project folder; what\n"
+    "                      follows --run goes to the runner\n"
     "  --dump GAME         list everything the game file (or program) holds\n"
     "  --unpack GAME DIR   write the game back as a project folder\n"
     "  --help              show this help and exit\n"
@@ -53,12 +62,35 @@ void WriteOutput(const std::string& path, const pack::Bytes& data, bool executab
 // The runner is installed (and built) beside the builder.
 std::string DefaultRunner() { return (fs::path(platform::ExecutablePath()).parent_path() / "korvane").string(); }
 
+// Plays `game` with the runner and the player's options, working in the
+// project's folder unless the options say where; the runner's exit status.
+int Play(const std::string& runner, const std::vector<std::string>& options, const std::string& game,
+         const std::string& project) {
+  std::vector<std::string> argv{runner};
+  bool workdir = false;
+  for (const std::string& o : options) workdir = workdir || o == "--workdir";
+  if (!workdir) argv.insert(argv.end(), {"--workdir", fs::absolute(project).lexically_normal().string()});
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back(game);
+  std::vector<char*> raw;
+  for (std::string& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, runner.c_str(), nullptr, nullptr, raw.data(), environ) != 0)
+    throw pack::PackError(runner + ": cannot start the runner");
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string project, output, runner, dump, unpack, unpackDir;
-  bool exe = false;
+  bool exe = false, run = false;
+  std::vector<std::string> runOptions;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto next = [&](std::string& out) {
@@ -78,6 +110,10 @@ int main(int argc, char** argv) {
       exe = true;
     } else if (a == "--runner") {
       if (!next(runner)) return Usage("--runner needs a file name");
+    } else if (a == "--run") {
+      run = true;
+      runOptions.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
     } else if (a == "--dump") {
       if (!next(dump)) return Usage("--dump needs a game file");
     } else if (a == "--unpack") {
@@ -105,6 +141,19 @@ int main(int argc, char** argv) {
       return 0;
     }
     pack::Game game = pack::LoadProject(project);
+    if (run) {
+      if (exe || !output.empty()) return Usage("--run plays the game; it takes no -o or --exe");
+      std::string temp = (fs::temp_directory_path() / "korvane-run-XXXXXX.kvg").string();
+      const int fd = ::mkstemps(temp.data(), 4);
+      if (fd < 0) throw pack::PackError(temp + ": cannot make a temporary file");
+      ::close(fd);
+      struct CRemove {
+        std::string path;
+        ~CRemove() { std::remove(path.c_str()); }
+      } remove{temp};
+      WriteOutput(temp, pack::WriteGameFile(game), false);
+      return Play(runner.empty() ? DefaultRunner() : runner, runOptions, temp, project);
+    }
     if (output.empty()) {
       fs::path name = fs::path(project).lexically_normal().filename();
       if (name.empty()) name = fs::absolute(project).lexically_normal().parent_path().filename();
