@@ -86,8 +86,7 @@ int main(int argc, char** argv) {
     // A runner with no game appended has nothing to play: say how to use it
     // instead of reading its own code as a game.
     if (!standAlone) {
-      std::fprintf(stderr, "korvane: no game given and none appended to this program\n"
-                           "Try 'korvane --help' for more information.\n");
+      std::fprintf(stderr, "korvane: no game given and none appended to this program (see korvane --help)\n");
       return 2;
     }
     game = self;

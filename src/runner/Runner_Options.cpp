@@ -78,7 +78,8 @@ bool ParseInt(const std::string& text, int64_t& out) {
 }
 
 ParseResult UsageError(const std::string& message) {
-  std::fprintf(stderr, "korvane: %s\nTry 'korvane --help' for more information.\n", message.c_str());
+  // One line that names what was wrong, and where to look.
+  std::fprintf(stderr, "korvane: %s (see korvane --help)\n", message.c_str());
   return ParseResult::ExitUsageError;
 }
 
