@@ -267,27 +267,18 @@ class CDebugSurface {
 public:
   bool Open(int width, int height, bool shown) {
     CKeep keep;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window_ = SDL_CreateWindow("Debug Information", 10, 10, width, height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALWAYS_ON_TOP |
-                                   (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
-    if (!window_) return false;
-    SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) return false;
-    SDL_GL_SetSwapInterval(0);
-    imgui_ = ImGui::CreateContext();
-    ImGui::SetCurrentContext(imgui_);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    ApplyImGuiLook();
-    sdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, context_);
-    gl_ = sdl_ && ImGui_ImplOpenGL3_Init("#version 330 core");
-    return gl_;
+    RImGuiWindow w;
+    const bool ok = OpenImGuiWindow(w, "Debug Information", 10, 10, width, height,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALWAYS_ON_TOP |
+                                        (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN),
+                                    false);
+    window_ = w.window;
+    context_ = w.context;
+    imgui_ = w.imgui;
+    sdl_ = w.sdlBackend;
+    gl_ = w.glBackend;
+    if (window_) SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+    return ok;
   }
 
   ~CDebugSurface() {

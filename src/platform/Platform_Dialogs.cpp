@@ -94,27 +94,18 @@ public:
 
   // `navigation`: ImGui moves between the widgets with the keyboard.
   bool Open(const std::string& title, Uint32 flags, int width, int height, bool navigation = true) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               flags | SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window_) return false;
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) return false;
-    SDL_GL_SetSwapInterval(0);
-    imgui_ = ImGui::CreateContext();
-    ImGui::SetCurrentContext(imgui_);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    if (navigation) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    ApplyImGuiLook();
+    // The SDL back-end lets a click that focuses a window also act on it;
+    // what the game had is kept to give back.
     if (const char* hint = SDL_GetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH)) clickThrough_ = hint;
-    sdlBackend_ = ImGui_ImplSDL2_InitForOpenGL(window_, context_);
-    glBackend_ = sdlBackend_ && ImGui_ImplOpenGL3_Init("#version 330 core");
-    return glBackend_;
+    RImGuiWindow w;
+    const bool ok = OpenImGuiWindow(w, title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                    flags | SDL_WINDOW_HIDDEN, navigation);
+    window_ = w.window;
+    context_ = w.context;
+    imgui_ = w.imgui;
+    sdlBackend_ = w.sdlBackend;
+    glBackend_ = w.glBackend;
+    return ok;
   }
 
   SDL_Window* Window() const { return window_; }

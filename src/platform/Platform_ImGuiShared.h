@@ -2,8 +2,11 @@
 // their look and an offscreen target for pictures of them in tests.
 #pragma once
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -27,6 +30,43 @@ inline void ApplyImGuiLook() {
   style.WindowPadding = ImVec2(4, 4);
   style.ItemSpacing = ImVec2(6, 4);
   style.DisplaySafeAreaPadding = ImVec2(0, 0);
+}
+
+// What a runner's ImGui window is made of. Everything made is the caller's
+// to free, also after a failure.
+struct RImGuiWindow {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  ImGuiContext* imgui = nullptr;
+  bool sdlBackend = false, glBackend = false;
+};
+
+// Makes a window (flags besides OpenGL are the caller's) with an OpenGL 3.3
+// core context and an ImGui context with the runner's look, makes both
+// current and starts ImGui's SDL and OpenGL back-ends. `navigation`: the
+// keyboard moves between the widgets. False when something could not be
+// made.
+inline bool OpenImGuiWindow(RImGuiWindow& w, const char* title, int x, int y, int width, int height, Uint32 flags,
+                            bool navigation) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  w.window = SDL_CreateWindow(title, x, y, width, height, flags | SDL_WINDOW_OPENGL);
+  if (!w.window) return false;
+  w.context = SDL_GL_CreateContext(w.window);
+  if (!w.context) return false;
+  SDL_GL_SetSwapInterval(0);
+  w.imgui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(w.imgui);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  if (navigation) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  ApplyImGuiLook();
+  w.sdlBackend = ImGui_ImplSDL2_InitForOpenGL(w.window, w.context);
+  w.glBackend = w.sdlBackend && ImGui_ImplOpenGL3_Init("#version 330 core");
+  return w.glBackend;
 }
 
 // A colour buffer of the current OpenGL context to draw a picture into.
