@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -245,9 +246,17 @@ fs::path BuildGame(const Scratch& s) {
 }
 
 // A port nobody uses now.
+// A session port nobody uses now, below the range the system hands out for
+// ports of its own choosing: the players' own ports, chosen by the system,
+// can then never take it while a session moves from host to host.
 std::string FreePort() {
-  auto probe = platform::net::CHost::Create(0);
-  return probe ? std::to_string(probe->Port()) : "6511";
+  static uint32_t next = 20000 + static_cast<uint32_t>(::getpid()) % 5000 * 2;
+  for (int tries = 0; tries < 1000; ++tries) {
+    const uint16_t port = static_cast<uint16_t>(next);
+    next = next + 7 >= 32000 ? 20000 + next % 7 : next + 7;
+    if (platform::net::CHost::Create(port)) return std::to_string(port);
+  }
+  return "6511";
 }
 
 // Runs one player of the game from its own folder (each process keeps its
