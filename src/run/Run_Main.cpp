@@ -332,6 +332,43 @@ bool HandlePendingChange() {
   return true;
 }
 
+namespace {
+
+// One step with what goes with it, whoever runs it (the loop or a single
+// step of the debug window): the network's turn, the step, its sound, and
+// the count of steps, which the input replay and recording keep too (even
+// for a step that is abandoned).
+void RunCountedStep() {
+  {
+    struct CountStep {
+      ~CountStep() { platform::InputStepDone(); }
+    } countStep;
+    // The network is kept alive even while the game does not look.
+    dplay::g_Multiplayer.Service();
+    RunStep();
+  }
+  sound::RenderStepAudio(g_CurrentRoom ? g_CurrentRoom->speed : 30);
+  ++g_StepsRun;
+}
+
+// The step limit and a request from outside (Ctrl+C, SIGTERM, SIGHUP) end
+// the game as game_end does, once the step is shown.
+void EndAtStepLimit() {
+  if ((g_Limits.steps && g_StepsRun >= *g_Limits.steps) || platform::InterruptSignal()) g_PendingChange = kPendingEnd;
+}
+
+// After a step is shown: the pending change, the step's picture (the
+// window as the step leaves it: after a room change, the new room's first
+// picture) and the debug script's lines. False when the game ended.
+bool FinishShownStep() {
+  const bool goOn = HandlePendingChange();
+  TakeScreenshots(g_StepsRun);
+  if (g_Game.debugMode) g_DebugForm.AfterStep(g_StepsRun);
+  return goOn;
+}
+
+}  // namespace
+
 void WaitMicroseconds(int64_t micros) { g_Clock.Wait(micros); }
 
 void StopGame() {
@@ -344,18 +381,15 @@ void StopGame() {
 void SingleStep() {
   if (!g_Running || !g_Paused) return;
   platform::UI().ProcessMessages();
-  dplay::g_Multiplayer.Service();
-  RunStep();
-  ++g_StepsRun;
+  RunCountedStep();
   if (!Pending() && g_AutomaticDraw) PresentFrame();
-  if (!HandlePendingChange()) {
+  EndAtStepLimit();
+  if (!FinishShownStep()) {
     // The game ended in this step.
     g_Paused = false;
     GameEnd();
     return;
   }
-  TakeScreenshots(g_StepsRun);
-  if (g_Game.debugMode) g_DebugForm.AfterStep(g_StepsRun);
   platform::UI().ProcessMessages();
 }
 
@@ -399,18 +433,7 @@ void RunGameLoop() {
     platform::UI().ProcessMessages();
     while (g_Running && !g_Paused) {
       try {
-        {
-          // The replay counts the step even when it is abandoned.
-          struct CountStep {
-            ~CountStep() { platform::InputStepDone(); }
-          } countStep;
-          // The network is kept alive even while the game does not look.
-          dplay::g_Multiplayer.Service();
-          RunStep();
-        }
-        sound::RenderStepAudio(g_CurrentRoom ? g_CurrentRoom->speed : 30);
-        ++g_StepsRun;
-        const bool lastStep = g_Limits.steps && g_StepsRun >= *g_Limits.steps;
+        RunCountedStep();
         const int64_t now = g_Clock.Now();
         if (now < schedule) schedule = now;
         if (g_CurrentRoom && g_CurrentRoom->speed < 1) g_CurrentRoom->speed = 1;
@@ -426,15 +449,8 @@ void RunGameLoop() {
         }
         ++counted;
         if (!Pending() && g_AutomaticDraw) PresentFrame();
-        // The step limit and a request from outside (Ctrl+C, SIGTERM,
-        // SIGHUP) end the game as game_end does, once the step is shown.
-        if (lastStep || platform::InterruptSignal()) g_PendingChange = kPendingEnd;
-        const bool goOn = HandlePendingChange();
-        // The step's picture is the window as the step leaves it: after a
-        // room change, the new room's first picture.
-        TakeScreenshots(g_StepsRun);
-        if (g_Game.debugMode) g_DebugForm.AfterStep(g_StepsRun);
-        if (!goOn) break;
+        EndAtStepLimit();
+        if (!FinishShownStep()) break;
         platform::UI().ProcessMessages();
         if (g_Game.debugMode) g_DebugForm.Service();
       } catch (...) {

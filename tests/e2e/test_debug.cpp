@@ -164,6 +164,26 @@ TEST(DebugScript, AWatchOfAnUnknownVariableIsAnErrorOfTheGame) {
   EXPECT_NE(r.err.find("Unknown variable unknown_thing"), std::string::npos) << r.err;
 }
 
+TEST(DebugScript, SingleStepsCountForTheReplayedInput) {
+  Scratch s;
+  WriteText(s / "project" / "game.json", R"({
+  "game_id": 4243, "debug": true,
+  "objects": [{"name": "o", "events": [
+    {"type": "create", "actions": [{"code": "t = 0;"}]},
+    {"type": "step", "actions": [{"code": "t += 1; if (keyboard_check_pressed(vk_space)) show_debug_message('space in step ' + string(t));"}]}
+  ]}],
+  "rooms": [{"name": "rm", "instances": [{"object": "o"}]}],
+  "room_order": ["rm"]
+})");
+  ASSERT_EQ(RunProgram(PackPath(), {"project", "-o", "game.kvg"}, s.Path()).status, 0);
+  WriteText(s / "input.txt", "5 key down 32\n6 key up 32\n");
+  WriteText(s / "script.txt", "2 pause\n2 step\n2 step\n2 run\n8 stop\n");
+  RunResult r = s.RunGame(s / "game.kvg",
+                          {"--steps", "20", "--fast", "--input", "input.txt", "--debug-script", "script.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "space in step 5\n");
+}
+
 TEST(DebugScript, AGameNotInDebugModeHasNoDebugWindow) {
   Scratch s;
   WriteProject(s / "project", false);
