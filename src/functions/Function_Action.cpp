@@ -29,7 +29,6 @@
 #include "run/Input_State.h"
 #include "run/Instance_Class.h"
 #include "run/Instance_Main.h"
-#include "run/Room_Instances.h"
 #include "run/Run_Global.h"
 #include "run/Run_Main.h"
 #include "run/Run_Score.h"
@@ -107,7 +106,8 @@ bool Compare(double left, double right, int32_t operation) {
   return left == right;
 }
 
-// How a number shows in the drawn texts: whole values as integers.
+// How a number shows in the drawn texts: whole values as integers, others
+// with two decimals.
 std::string WholeText(double v) {
   if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e18) return std::to_string(static_cast<int64_t>(v));
   return FormatFixed(v, 2);
@@ -238,16 +238,11 @@ KV_ACTION(A_CreateObject) {
 KV_ACTION(A_CreateObjectMotion) {
   double x = Real(a[1]), y = Real(a[2]);
   RelativeXY(self, x, y);
-  const int32_t object = Int(a[0]);
-  if (!g_Objects.Exists(object)) {
-    ShowRuntimeError("Creating instance for non-existing object: " + std::to_string(object), false);
-    return;
-  }
   // The motion is there before the create event, which may change it.
-  CInstance* instance = g_Room->Append(std::make_unique<CInstance>(NextInstanceId(), object, x, y));
-  instance->SetSpeed(Real(a[3]));
-  instance->SetDirection(Real(a[4]));
-  PerformEvent(instance, instance, object, EV_CREATE, 0);
+  CreateInstance(Int(a[0]), x, y, [&](CInstance& made) {
+    made.SetSpeed(Real(a[3]));
+    made.SetDirection(Real(a[4]));
+  });
 }
 
 KV_ACTION(A_CreateObjectRandom) {
@@ -540,13 +535,7 @@ KV_ACTION(A_DrawVariable) {
   double x = Real(a[1]), y = Real(a[2]);
   RelativeXY(self, x, y);
   const RValue& v = a[0];
-  std::string text;
-  if (v.IsString())
-    text = v.str.Str();
-  else if (std::isfinite(v.real) && v.real != std::floor(v.real))
-    text = FormatFixed(v.real, 2);
-  else
-    text = WholeText(v.real);
+  const std::string text = v.IsString() ? v.str.Str() : WholeText(v.real);
   KV_CALL("draw_text", self, other, R(x), R(y), S(text));
 }
 

@@ -111,9 +111,7 @@ int32_t CMultiplayer::FindSessions() {
   if (kind_ != kTcpip) return 0;
   if (!main_) main_ = Host::Create(0);
   if (!main_) return 0;
-  main_->SetDatagramHandler([this, h = main_.get()](const net::Address& from, const uint8_t* d, size_t n) {
-    return OnDatagram(*h, from, d, n);
-  });
+  Listen(*main_);
   found_.clear();
   const Bytes query = EncodeQuery(RSessionQuery{GameGuid()});
   if (addressIp_ != 0) {
@@ -201,10 +199,7 @@ void CMultiplayer::EndSession() {
   wantDoor_ = false;
   // A host keeps nothing of its session; a joined player's connection
   // goes on serving its searches.
-  if (status_ == 1 || !main_) main_.reset();
-  if (main_) main_->SetDatagramHandler([this, h = main_.get()](const net::Address& from, const uint8_t* d, size_t n) {
-    return OnDatagram(*h, from, d, n);
-  });
+  if (status_ == 1) main_.reset();
   status_ = 0;
   myId_ = 0;
   hostId_ = 0;
@@ -535,11 +530,9 @@ void CMultiplayer::HostLeft() {
   expected_.clear();
   if (next != myId_) return;
   // This player takes the session port, where searches and newcomers
-  // look, when it is free.
-  if (main_ && main_->Port() == address_.port) {
-    Listen(*main_);
-    return;
-  }
+  // look, unless it already has it (its own connections listen for
+  // searches from the start).
+  if (main_ && main_->Port() == address_.port) return;
   wantDoor_ = true;
   OpenDoor();
 }

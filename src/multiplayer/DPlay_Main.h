@@ -136,7 +136,8 @@ private:
   void HostLeft();
   // Takes the session port for a new host; tried again while it is taken.
   void OpenDoor();
-  // Makes `host` answer searches and let players in.
+  // Hands the datagrams that reach `host` (searches, and the answers to
+  // ours) to this session; a host answers the searches.
   void Listen(Host& host);
   bool SendTo(const RMember& m, const Bytes& packet, bool reliable);
   std::optional<uint32_t> BoundId(Host& host, PeerHandle peer) const;

@@ -15,12 +15,13 @@
 
 int32_t NextInstanceId() { return ++g_LastInstanceId; }
 
-CInstance* CreateInstance(int32_t object, double x, double y) {
+CInstance* CreateInstance(int32_t object, double x, double y, const std::function<void(CInstance&)>& prepare) {
   if (!g_Objects.Exists(object)) {
     ShowRuntimeError("Creating instance for non-existing object: " + std::to_string(object), false);
     return nullptr;
   }
   CInstance* instance = g_Room->Append(std::make_unique<CInstance>(NextInstanceId(), object, x, y));
+  if (prepare) prepare(*instance);
   PerformEvent(instance, instance, object, EV_CREATE, 0);
   return instance;
 }

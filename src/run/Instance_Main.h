@@ -2,6 +2,8 @@
 // and the language's instance functions.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 
 #include "run/Instance_Match.h"
@@ -10,9 +12,10 @@
 int32_t NextInstanceId();
 
 // Creates an instance of `object` at (x, y) in the current room and
-// performs its create event; null (after the error) when the object does
-// not exist.
-CInstance* CreateInstance(int32_t object, double x, double y);
+// performs its create event, after `prepare` (when given) has set it up;
+// null (after the error) when the object does not exist.
+CInstance* CreateInstance(int32_t object, double x, double y,
+                          const std::function<void(CInstance&)>& prepare = nullptr);
 // Performs the destroy event and marks the instance deleted.
 void DestroyInstance(CInstance* instance);
 // Changes the instance into `object`: a new instance carrying the old one's

@@ -14,6 +14,7 @@
 #include "debug/Debug_Main.h"
 #include "functions/Function_Action.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Room_Draw.h"
 #include "graphics/Graphics_Text.h"
 #include "motion/Motion_Planning.h"
 #include "multiplayer/DPlay_Main.h"
@@ -48,28 +49,6 @@ void SetPriority() {
 
 namespace {
 
-// The size the first room is drawn at: its visible views' ports, or the
-// room itself.
-void FirstRoomSize(int& width, int& height) {
-  width = 640;
-  height = 480;
-  const CRoom* room = g_Rooms.Get(FirstRoom());
-  if (!room) return;
-  width = room->width;
-  height = room->height;
-  if (!room->viewsEnabled) return;
-  int right = 0, bottom = 0;
-  for (const CView& v : room->views)
-    if (v.visible) {
-      right = std::max(right, v.portX + v.portWidth);
-      bottom = std::max(bottom, v.portY + v.portHeight);
-    }
-  if (right > 0 && bottom > 0) {
-    width = right;
-    height = bottom;
-  }
-}
-
 // What the player asked for on the command line, over the game's settings.
 void ApplyPlayerOptions(platform::IPlatformUI& ui) {
   if (g_Options.fullScreen) g_Settings.fullScreen = *g_Options.fullScreen;
@@ -77,9 +56,11 @@ void ApplyPlayerOptions(platform::IPlatformUI& ui) {
   if (g_Options.scale) {
     int32_t scale = *g_Options.scale;
     if (scale == 0) {
-      int desktopWidth = 0, desktopHeight = 0, width = 0, height = 0;
+      // The size the first room is drawn at, as the window will take it.
+      int desktopWidth = 0, desktopHeight = 0;
       ui.DesktopSize(desktopWidth, desktopHeight);
-      FirstRoomSize(width, height);
+      int32_t width = 640, height = 480;
+      if (const CRoom* room = g_Rooms.Get(FirstRoom())) RegionForRoom(*room, desktopWidth, desktopHeight, width, height);
       scale = std::max(1, std::min(desktopWidth / std::max(width, 1), desktopHeight / std::max(height, 1)));
     }
     g_Settings.scaling = scale * 100;

@@ -141,6 +141,15 @@ std::vector<uint8_t> ReadBytes(const fs::path& file) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+std::vector<int16_t> ReadCapture(const fs::path& file) {
+  std::vector<uint8_t> bytes = ReadBytes(file);
+  std::vector<int16_t> out;
+  if (bytes.size() < 44) return out;
+  for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+    out.push_back(static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8)));
+  return out;
+}
+
 std::string ReadText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream ss;

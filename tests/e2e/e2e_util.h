@@ -65,6 +65,8 @@ void WriteBytes(const fs::path& file, const std::vector<uint8_t>& data);
 // Writes `text` to `file`, making the folders on the way.
 void WriteText(const fs::path& file, const std::string& text);
 std::vector<uint8_t> ReadBytes(const fs::path& file);
+// The interleaved 16-bit samples of a WAV file as --audio-out writes it.
+std::vector<int16_t> ReadCapture(const fs::path& file);
 std::string ReadText(const fs::path& file);
 
 // The picture in a picture file; empty when it cannot be read.

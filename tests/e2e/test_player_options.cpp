@@ -81,10 +81,8 @@ TEST(PlayerOptions, WhatIsNotAGameIsSaidInOneLine) {
 
 // The loudest sample of a capture.
 int Peak(const fs::path& wav) {
-  const std::vector<uint8_t> bytes = ReadBytes(wav);
   int peak = 0;
-  for (size_t i = 44; i + 1 < bytes.size(); i += 2)
-    peak = std::max(peak, std::abs(static_cast<int>(static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8)))));
+  for (int16_t sample : ReadCapture(wav)) peak = std::max(peak, std::abs(static_cast<int>(sample)));
   return peak;
 }
 

@@ -14,16 +14,6 @@ namespace {
 constexpr size_t kRate = 44100;
 constexpr size_t kStep = kRate / 30;  // frames per step at the default room speed
 
-// The interleaved 16-bit samples of a WAV file as --audio-out writes it.
-std::vector<int16_t> ReadCapture(const fs::path& file) {
-  std::vector<uint8_t> bytes = ReadBytes(file);
-  std::vector<int16_t> out;
-  if (bytes.size() < 44) return out;
-  for (size_t i = 44; i + 1 < bytes.size(); i += 2)
-    out.push_back(static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8)));
-  return out;
-}
-
 // Zero crossings per second of one side over [from, to): twice the pitch.
 double Crossings(const std::vector<int16_t>& s, size_t from, size_t to) {
   size_t n = 0;
