@@ -365,10 +365,13 @@ bool DefineGameConstants() {
   const std::vector<std::string>& texts = g_Settings.constantValues;
   for (size_t i = 0; i < names.size(); ++i) {
     std::string name(Trim(names[i]));
-    if (!IsValidName(name)) {
-      platform::UI().ShowMessage("Constant name " + name + "  is not valid.");
+    // The game cannot start: the message, and the record naming the constant.
+    auto fail = [&](const std::string& message) {
+      WriteErrorRecord(RCodeSite{RCodeSite::Constant, static_cast<int32_t>(i)}, 0, message, true);
+      platform::UI().ShowMessage(message);
       return false;
-    }
+    };
+    if (!IsValidName(name)) return fail("Constant name " + name + "  is not valid.");
     CCode code(i < texts.size() ? texts[i] : std::string(), true);
     RValue value;
     bool ok = code.Compile();
@@ -377,10 +380,7 @@ bool DefineGameConstants() {
       ok = ExecuteOrError(&temporary, &temporary, code, value);
     }
     ClearErrorFlag();
-    if (!ok) {
-      platform::UI().ShowMessage("Value for constant " + name + "  is not valid.");
-      return false;
-    }
+    if (!ok) return fail("Value for constant " + name + "  is not valid.");
     Table().Add(std::move(name), std::move(value));
   }
   return true;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "code/Code_Site.h"
 #include "code/Variable_Value.h"
 
 class CCode;
@@ -29,6 +30,20 @@ struct CErrorState {
   // Errors that the game's settings keep from the screen are also written
   // to standard error (the runner's --verbose).
   bool echoHidden = false;
+  // The recorded error's place: the site of its code (none for code made
+  // while playing) and the 1-based character position in that code's text,
+  // and its message alone. recordCount counts the errors recorded.
+  RCodeSite site;
+  int32_t position = 0;
+  std::string bare;
+  uint32_t recordCount = 0;
+  // ErrorMessage() was taken for the next error shown, which is then the
+  // recorded one.
+  bool messageTaken = false;
+  // Checking the game's code: every error is listed and counted, none is
+  // shown in a dialog, logged or ends anything.
+  bool checking = false;
+  int32_t checkedErrors = 0;
 };
 extern CErrorState g_Error;
 
@@ -48,6 +63,19 @@ std::string ErrorMessage();
 void RecordTooDeepError(const CCode& code, int32_t pos);
 // A script that failed with the recorded error returns through its caller.
 void AddScriptToError(const std::string& name);
+
+// Gives a failed compile of `code` its site (the error recorded during it).
+void NoteCompileSite(const CCode& code, uint32_t recordCountBefore);
+
+// Compiles a piece of the game's stored code; on failure shows
+// "COMPILATION ERROR in " `what` with the recorded error.
+bool CompileStoredCode(CCode& code, std::string_view what, bool abort);
+
+// Error records: one line for every error shown, naming where the code is
+// stored in the game, for tools that point back into the game's project.
+bool OpenErrorRecords(const std::string& path);
+void CloseErrorRecords();
+void WriteErrorRecord(const RCodeSite& site, int32_t position, std::string_view message, bool fatal);
 
 // Shows an error of the running game with the running event and action.
 void ShowRuntimeError(std::string_view message, bool fatal);

@@ -224,9 +224,11 @@ bool CompileScripts() {
     CScript* script = g_Scripts.Get(i);
     if (!script) continue;
     script->code = std::make_unique<CCode>(script->text, false);
+    script->code->site = RCodeSite{RCodeSite::Script, i};
     if (!script->code->Compile()) {
       ShowError("COMPILATION ERROR in Script: " + g_Scripts.Name(i) + "\r" + ErrorMessage(), true);
-      return false;
+      // A check of the game's code lists every error.
+      if (!g_Error.checking) return false;
     }
   }
   return true;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "code/Code_Site.h"
 #include "code/Variable_Value.h"
 
 constexpr int32_t CODE_PROGRAM = 1;
@@ -107,4 +108,5 @@ public:
   int32_t localSlots = 0;
   // The variable ids of those slots, in slot order.
   std::vector<int32_t> localIds;
+  RCodeSite site;
 };

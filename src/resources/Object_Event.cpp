@@ -58,7 +58,7 @@ CAction::CAction(const records::ActionData& data)
   }
 }
 
-bool CAction::Prepare() {
+bool CAction::Prepare(const RCodeSite& site) {
   if (kind == ACTION_VARIABLE || kind == ACTION_CODE) {
     codeText = kind == ACTION_CODE ? argumentTexts[0]
                                    : argumentTexts[0] + (relative ? " += " : " = ") + argumentTexts[1];
@@ -67,6 +67,7 @@ bool CAction::Prepare() {
   }
   if (executionType == EXECUTE_CODE) {
     code = std::make_unique<CCode>(codeText, false);
+    code->site = site;
     if (!code->Compile()) {
       ShowRuntimeError("COMPILATION ERROR in code action\r" + ErrorMessage(), true);
       return false;
@@ -84,6 +85,8 @@ bool CAction::Prepare() {
     } else {
       k = kArgumentExpression;
       auto expression = std::make_unique<CCode>(text, true);
+      expression->site = site;
+      expression->site.argument = i;
       if (!expression->Compile()) {
         ShowRuntimeError("COMPILATION ERROR in argument " + std::to_string(i) + "\r" + ErrorMessage(), true);
         return false;
@@ -194,10 +197,15 @@ bool CEvent::AddCodeAction(const std::string& text) {
   return false;
 }
 
-bool CEvent::Prepare() {
+bool CEvent::Prepare(RCodeSite site) {
+  bool ok = true;
   for (int32_t i = 0; i < Count(); ++i) {
     g_EventAction = i;
-    if (!actions[static_cast<size_t>(i)]->Prepare()) return false;
+    site.action = i;
+    if (actions[static_cast<size_t>(i)]->Prepare(site)) continue;
+    // A check of the game's code lists every error.
+    ok = false;
+    if (!g_Error.checking) break;
   }
-  return true;
+  return ok;
 }

@@ -67,8 +67,9 @@ public:
   bool isNot = false;
 
   // Turns the texts into code trees and constants; a compile error is shown
-  // as a fatal error at the running action and gives false.
-  bool Prepare();
+  // as a fatal error at the running action and gives false. The code is
+  // given `site` (with the argument's index for argument expressions).
+  bool Prepare(const RCodeSite& site = {});
   // Runs a normal action on (self, other).
   void Perform(CInstance* self, CInstance* other);
   // A question's answer: the result is at least 0.5, inverted by "not".
@@ -100,6 +101,7 @@ public:
   // code does not compile is reported and removed again.
   bool AddCodeAction(const std::string& code);
   // Prepares every action, setting the running action's index before each
-  // so that errors are located; stops at the first failure.
-  bool Prepare();
+  // so that errors are located; stops at the first failure unless the
+  // game's code is being checked. `site` names the event or moment.
+  bool Prepare(RCodeSite site = {});
 };

@@ -64,6 +64,7 @@ bool CObject::IsDescendantOf(int64_t ancestor) const {
 }
 
 bool CObject::Prepare(int32_t objectIndex) {
+  bool ok = true;
   for (int32_t type = 0; type < kEventTypeCount; ++type) {
     const auto& list = events_[static_cast<size_t>(type)];
     for (size_t number = 0; number < list.size(); ++number) {
@@ -71,10 +72,12 @@ bool CObject::Prepare(int32_t objectIndex) {
       g_EventObject = objectIndex;
       g_EventType = type;
       g_EventNumber = static_cast<int32_t>(number);
-      if (!list[number]->Prepare()) return false;
+      if (list[number]->Prepare({RCodeSite::Object, objectIndex, type, g_EventNumber})) continue;
+      ok = false;
+      if (!g_Error.checking) return false;
     }
   }
-  return true;
+  return ok;
 }
 
 namespace {
@@ -153,11 +156,14 @@ bool ClearObjectEvent(int64_t index, int64_t type, int64_t number) {
 }
 
 bool CompileObjects() {
+  bool ok = true;
   for (int32_t i = 0; i < g_Objects.Count(); ++i) {
     CObject* object = g_Objects.Get(i);
-    if (object && !object->Prepare(i)) return false;
+    if (!object || object->Prepare(i)) continue;
+    ok = false;
+    if (!g_Error.checking) break;
   }
-  return true;
+  return ok;
 }
 
 bool ReadLibraryInitSection(CStream& s) {
@@ -169,13 +175,14 @@ bool ReadLibraryInitSection(CStream& s) {
 }
 
 void RunLibraryInitCode() {
-  for (const std::string& text : g_LibraryInitCode) {
+  for (size_t n = 0; n < g_LibraryInitCode.size(); ++n) {
+    const std::string& text = g_LibraryInitCode[n];
     if (text.empty()) continue;
+    const RCodeSite site{RCodeSite::Library, static_cast<int32_t>(n)};
+    CRunningCode running(&site);
     CCode code(text, false);
-    if (!code.Compile()) {
-      ShowError("COMPILATION ERROR in library initialization code\r" + ErrorMessage(), true);
-      continue;
-    }
+    code.site = site;
+    if (!CompileStoredCode(code, kLibraryInitWhat, true)) continue;
     CInstance temporary(0, 0, 0.0, 0.0);
     RValue result;
     ExecuteAndReport(&temporary, &temporary, code, result);

@@ -89,6 +89,9 @@ bool IsEventIdentity(int64_t type, int64_t number);
 // Removes every action of the event when it has any (an action that is
 // running finishes); false when it had none.
 bool ClearObjectEvent(int64_t index, int64_t type, int64_t number);
+// What a compile error of the library initialization code names.
+inline constexpr const char* kLibraryInitWhat = "library initialization code";
+
 // Prepares the actions of every object; the first failure stops.
 bool CompileObjects();
 

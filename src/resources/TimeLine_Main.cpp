@@ -1,3 +1,4 @@
+#include "code/Code_Error.h"
 #include "resources/TimeLine_Main.h"
 
 #include <algorithm>
@@ -55,13 +56,16 @@ void CTimeLine::Append(int32_t time, const records::EventData& actions) {
 }
 
 bool CTimeLine::Prepare(int32_t timeLineIndex) {
+  bool ok = true;
   for (const Moment& m : moments_) {
     g_EventObject = timeLineIndex;
     g_EventType = kTimeLineEventType;
     g_EventNumber = m.time;
-    if (!m.event->Prepare()) return false;
+    if (m.event->Prepare({RCodeSite::TimeLine, timeLineIndex, 0, m.time})) continue;
+    ok = false;
+    if (!g_Error.checking) return false;
   }
-  return true;
+  return ok;
 }
 
 namespace {
@@ -94,9 +98,12 @@ bool DeleteTimeLine(int64_t index) {
 }
 
 bool CompileTimeLines() {
+  bool ok = true;
   for (int32_t i = 0; i < g_TimeLines.Count(); ++i) {
     CTimeLine* timeLine = g_TimeLines.Get(i);
-    if (timeLine && !timeLine->Prepare(i)) return false;
+    if (!timeLine || timeLine->Prepare(i)) continue;
+    ok = false;
+    if (!g_Error.checking) break;
   }
-  return true;
+  return ok;
 }

@@ -39,21 +39,24 @@ CEvent* FindAlongChain(int32_t object, int32_t type, int32_t number, int32_t* fo
 class CRunningEvent {
 public:
   CRunningEvent(int32_t object, int32_t type, int32_t number)
-      : type_(g_EventType), number_(g_EventNumber), object_(g_EventObject) {
+      : type_(g_EventType), number_(g_EventNumber), object_(g_EventObject), code_(g_RunningCode) {
     g_EventObject = object;
     g_EventType = type;
     g_EventNumber = number;
+    g_RunningCode = &kRunningEvent;
   }
   ~CRunningEvent() {
     g_EventType = type_;
     g_EventNumber = number_;
     g_EventObject = object_;
+    g_RunningCode = code_;
   }
   CRunningEvent(const CRunningEvent&) = delete;
   CRunningEvent& operator=(const CRunningEvent&) = delete;
 
 private:
   int32_t type_, number_, object_;
+  const RCodeSite* code_;
 };
 
 // One run of an action list. Positions at or past the end end the list;

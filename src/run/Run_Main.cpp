@@ -90,13 +90,13 @@ CStepClock g_Clock;
 
 // Runs a piece of stored code with (self, other); a compile error is shown
 // with `what` and the code is skipped.
-void RunStoredCode(const std::string& text, const char* what, CInstance* self, CInstance* other) {
+void RunStoredCode(const std::string& text, const char* what, const RCodeSite& site, CInstance* self,
+                   CInstance* other) {
   if (text.empty()) return;
+  CRunningCode running(&site);
   CCode code(text, false);
-  if (!code.Compile()) {
-    ShowError(std::string("COMPILATION ERROR in ") + what + "\r" + ErrorMessage(), false);
-    return;
-  }
+  code.site = site;
+  if (!CompileStoredCode(code, what, false)) return;
   RValue result;
   ExecuteAndReport(self, other, code, result);
 }
@@ -293,7 +293,8 @@ void EnterRoom(int32_t index, bool gameStart) {
   if (isNew) {
     for (CInstance* i : placed) {
       if (i->marked_deleted) continue;
-      RunStoredCode(i->creationCode, "initialization code for instance", i, i);
+      RunStoredCode(i->creationCode, kInstanceCodeWhat,
+                    RCodeSite{RCodeSite::Instance, g_RoomIndex, 0, i->id}, i, i);
       PerformEvent(i, i, i->object_index, EV_CREATE, 0);
     }
   }
@@ -301,7 +302,7 @@ void EnterRoom(int32_t index, bool gameStart) {
   if (gameStart) PerformForAll(EV_OTHER, kEventGameStart);
   if (isNew && !room->creationCode.empty()) {
     CInstance temporary(0, 0, 0.0, 0.0);
-    RunStoredCode(room->creationCode, "room script", &temporary, &temporary);
+    RunStoredCode(room->creationCode, kRoomCodeWhat, RCodeSite{RCodeSite::Room, g_RoomIndex}, &temporary, &temporary);
   }
   PerformForAll(EV_OTHER, kEventRoomStart);
   if (!Pending() && g_AutomaticDraw) {
@@ -414,6 +415,7 @@ void RunGameLoop() {
     g_Running = true;
     g_StepsRun = 0;
     GameStart();
+    if (g_Limits.windowPlace) WindowSetPosition(g_Limits.windowPlace->first, g_Limits.windowPlace->second);
     // The picture of step 0 is the first room as it started.
     TakeScreenshots(0);
   }

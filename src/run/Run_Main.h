@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// What compile errors of a room's and a placed instance's creation code name.
+inline constexpr const char* kRoomCodeWhat = "room script";
+inline constexpr const char* kInstanceCodeWhat = "initialization code for instance";
+
 class CRoom;
 
 // The run state.
@@ -31,6 +35,9 @@ extern std::string g_LoadFileName;
 struct CRunLimits {
   std::optional<int64_t> steps;
   bool fast = false;
+  // Where the window goes once the first room has started, instead of
+  // where the game puts it (the window's place from an earlier run).
+  std::optional<std::pair<int32_t, int32_t>> windowPlace;
 };
 void SetRunLimits(const CRunLimits& limits);
 

@@ -104,7 +104,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "korvane: %s is a folder, not a game file\n", g_Options.gameFile.c_str());
     return 1;
   }
-  for (std::string* file : {&g_Options.runCodeFile, &g_Options.audioOutFile, &g_Options.debugScript})
+  for (std::string* file :
+       {&g_Options.runCodeFile, &g_Options.audioOutFile, &g_Options.debugScript, &g_Options.errorRecordsFile,
+        &g_Options.windowPlaceFile})
     if (!file->empty()) *file = AbsolutePath(*file);
   for (auto& [step, file] : g_Options.screenshots) file = AbsolutePath(file);
   const std::string workDir = !g_Options.workDir.empty() ? g_Options.workDir
@@ -122,6 +124,12 @@ int main(int argc, char** argv) {
   // A game ends in order when asked to from outside; running code alone
   // stops at once.
   if (!runCode) platform::CatchInterrupts();
+  if (!g_Options.errorRecordsFile.empty() && !OpenErrorRecords(g_Options.errorRecordsFile)) {
+    std::fprintf(stderr, "korvane: cannot write the error records %s\n", g_Options.errorRecordsFile.c_str());
+    return 2;
+  }
+  // A check opens no window and plays nothing.
+  if (g_Options.check) g_Options.headless = true;
   bool tempDirMade = CreateTempDir();
   auto note = [](std::string_view line) { std::fprintf(stderr, "korvane: %.*s\n", static_cast<int>(line.size()), line.data()); };
   std::unique_ptr<platform::IPlatformUI> ui =
@@ -132,14 +140,16 @@ int main(int argc, char** argv) {
   platform::SetClipboard(clipboard.get());
   if (!tempDirMade) ui->ShowMessage(msg::kTempDirFailed);
 
-  int status = runCode ? RunCodeFile(g_Options.runCodeFile, game, *ui, g_Options.verbose)
-                       : RunGame(game, *ui, g_Options.verbose);
+  int status = runCode           ? RunCodeFile(g_Options.runCodeFile, game, *ui, g_Options.verbose)
+               : g_Options.check ? CheckGame(game, *ui, g_Options.verbose)
+                                 : RunGame(game, *ui, g_Options.verbose);
 
   platform::SetClipboard(nullptr);
   platform::SetUI(nullptr);
   ui.reset();
   DeleteTempDir();
   platform::StopInputRecording();
+  CloseErrorRecords();
   if (const int sig = platform::InterruptSignal()) platform::EndAsInterrupted(sig);
   return status;
 }

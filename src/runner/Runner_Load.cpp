@@ -64,7 +64,7 @@ bool WriteLibrary(CStream& s) {
 
 bool ReadIncludedFiles(CStream& s, CLoadContext& ctx, bool overwrite, int32_t target) {
   g_Container.extractedFiles.clear();
-  const std::string dir = target == 0 ? platform::CurrentDirectory() : TempDir();
+  const std::string dir = target == 0 && !ctx.checkOnly ? platform::CurrentDirectory() : TempDir();
   for (;;) {
     std::string name = ReadString(s);
     if (name == format::kIncludedFilesEnd) return true;

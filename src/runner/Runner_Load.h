@@ -35,6 +35,9 @@ public:
 struct CLoadContext {
   platform::IPlatformUI& ui;
   TLoadForm& form;
+  // Only the game's code is checked: included files go to the temporary
+  // directory whatever the game says, never among the player's files.
+  bool checkOnly = false;
 };
 
 // Reads the game out of the file at `path`. Shows the load's messages and

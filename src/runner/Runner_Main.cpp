@@ -14,6 +14,7 @@
 #include "debug/Debug_Main.h"
 #include "functions/Function_Action.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Window.h"
 #include "graphics/Room_Draw.h"
 #include "graphics/Graphics_Text.h"
 #include "motion/Motion_Planning.h"
@@ -132,6 +133,27 @@ void ShutDown() {
 namespace {
 
 
+// The window's place kept in the --window-place file: "X Y".
+std::optional<std::pair<int32_t, int32_t>> ReadWindowPlace() {
+  if (g_Options.windowPlaceFile.empty() || g_Options.headless) return std::nullopt;
+  std::optional<std::pair<int32_t, int32_t>> place;
+  if (FILE* f = std::fopen(g_Options.windowPlaceFile.c_str(), "r")) {
+    int x = 0, y = 0;
+    if (std::fscanf(f, "%d %d", &x, &y) == 2) place.emplace(x, y);
+    std::fclose(f);
+  }
+  return place;
+}
+
+void WriteWindowPlace() {
+  if (g_Options.windowPlaceFile.empty() || g_Options.headless || g_Window.fullScreen) return;
+  const platform::GfxRect r = WindowClientRect();
+  if (FILE* f = std::fopen(g_Options.windowPlaceFile.c_str(), "w")) {
+    std::fprintf(f, "%d %d\n", r.x, r.y);
+    std::fclose(f);
+  }
+}
+
 // Says which screenshots asked for on the command line were never saved;
 // true when there was one.
 bool ReportUnsavedScreenshots() {
@@ -174,7 +196,7 @@ int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose) {
       ShutDown();
       return 2;
     }
-    SetRunLimits({g_Options.steps, g_Options.fast});
+    SetRunLimits({g_Options.steps, g_Options.fast, ReadWindowPlace()});
     std::vector<RScreenshot> shots;
     for (const auto& [step, file] : g_Options.screenshots) shots.push_back({step, file});
     SetScreenshots(std::move(shots));
@@ -188,6 +210,7 @@ int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose) {
       }
     }
     CloseGameInformation();
+    WriteWindowPlace();
   } catch (...) {
     CloseGameInformation();
     ui.ShowMessage(msg::kUnexpected);
@@ -195,6 +218,43 @@ int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose) {
   }
   ShutDown();
   return ReportUnsavedScreenshots() ? 1 : 0;
+}
+
+int CheckGame(const std::string& path, platform::IPlatformUI& ui, bool verbose) {
+  TLoadForm form(ui, verbose);
+  CLoadContext ctx{ui, form, true};
+  try {
+    if (!ReadGameFile(path, ctx)) return 1;
+  } catch (...) {
+    ui.ShowMessage(msg::kCorrupted);
+    return 1;
+  }
+  // Every compile error is listed; the constants are needed by the rest.
+  g_Error.checking = true;
+  if (!DefineGameConstants()) return 1;
+  CompileTimeLines();
+  CompileScripts();
+  CompileObjects();
+  for (size_t n = 0; n < g_LibraryInitCode.size(); ++n) {
+    CCode code(g_LibraryInitCode[n], false);
+    code.site = RCodeSite{RCodeSite::Library, static_cast<int32_t>(n)};
+    CompileStoredCode(code, kLibraryInitWhat, true);
+  }
+  for (int32_t r = 0; r < g_Rooms.Count(); ++r) {
+    const CRoom* room = g_Rooms.Get(r);
+    if (!room) continue;
+    for (const CInstance* i : room->instances.active) {
+      if (i->creationCode.empty()) continue;
+      CCode code(i->creationCode, false);
+      code.site = RCodeSite{RCodeSite::Instance, r, 0, i->id};
+      CompileStoredCode(code, kInstanceCodeWhat, false);
+    }
+    if (room->creationCode.empty()) continue;
+    CCode code(room->creationCode, false);
+    code.site = RCodeSite{RCodeSite::Room, r};
+    CompileStoredCode(code, kRoomCodeWhat, false);
+  }
+  return g_Error.checkedErrors > 0 ? 1 : 0;
 }
 
 int RunCodeFile(const std::string& codePath, const std::string& gamePath, platform::IPlatformUI& ui, bool verbose) {

@@ -33,4 +33,7 @@ int RunGame(const std::string& path, platform::IPlatformUI& ui, bool verbose);
 // Compiles the program in `codePath` and runs it with a temporary instance,
 // after loading the game at `gamePath` when one is given; prints the value
 // the run leaves. The exit status of the program.
+// Loads the game and compiles all of its code without running any, listing
+// every error; 1 when there was one (or the game did not load), else 0.
+int CheckGame(const std::string& path, platform::IPlatformUI& ui, bool verbose);
 int RunCodeFile(const std::string& codePath, const std::string& gamePath, platform::IPlatformUI& ui, bool verbose);

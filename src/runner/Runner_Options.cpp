@@ -65,6 +65,14 @@ constexpr const char* kUsage =
     "                 as the game makes it)\n"
     "  --workdir DIR  the game's working directory; by default the folder of\n"
     "                 the game file (or of a stand-alone program)\n"
+    "  --check        compile all of the game's code without running it, list\n"
+    "                 every error on standard error and exit with status 1\n"
+    "                 when there is one\n"
+    "  --error-records FILE  also write every error shown to FILE, one line\n"
+    "                 naming where its code is kept in the game (see\n"
+    "                 docs/error-records.md)\n"
+  "  --window-place FILE  start the window where FILE says (\"X Y\", from an\n"
+    "                 earlier run) and write its place there at the end\n"
     "  --secure       run in secure mode: the game may not write files\n"
     "                 outside the current folder, start programs, write\n"
     "                 other programs' registry entries or use libraries\n"
@@ -75,6 +83,19 @@ bool ParseInt(const std::string& text, int64_t& out) {
   const char* end = text.data() + text.size();
   auto [p, ec] = std::from_chars(text.data(), end, out);
   return ec == std::errc() && p == end;
+}
+
+// The options that take a file name, and where each keeps it.
+std::string RunnerOptions::*FileOption(const std::string& option) {
+  static const std::pair<const char*, std::string RunnerOptions::*> kFiles[] = {
+      {"--answers", &RunnerOptions::answersFile},   {"--run-code", &RunnerOptions::runCodeFile},
+      {"--input", &RunnerOptions::inputFile},       {"--record", &RunnerOptions::recordFile},
+      {"--debug-script", &RunnerOptions::debugScript}, {"--audio-out", &RunnerOptions::audioOutFile},
+      {"--error-records", &RunnerOptions::errorRecordsFile}, {"--window-place", &RunnerOptions::windowPlaceFile},
+  };
+  for (const auto& [name, member] : kFiles)
+    if (option == name) return member;
+  return nullptr;
 }
 
 ParseResult UsageError(const std::string& message) {
@@ -120,9 +141,11 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptio
       int64_t v;
       if (!value(v) || v < 0) return UsageError("--steps needs a whole number of 0 or more");
       out.steps = v;
-    } else if (a == "--answers" || a == "--run-code" || a == "--input") {
+    } else if (std::string RunnerOptions::*file = FileOption(a)) {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
-      (a == "--answers" ? out.answersFile : a == "--input" ? out.inputFile : out.runCodeFile) = args[++i];
+      out.*file = args[++i];
+    } else if (a == "--check") {
+      out.check = true;
     } else if (a == "--screenshot") {
       const std::string shot = i + 1 < args.size() ? args[i + 1] : std::string();
       const size_t colon = shot.find(':');
@@ -157,15 +180,6 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptio
     } else if (a == "--workdir") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a directory");
       out.workDir = args[++i];
-    } else if (a == "--record") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
-      out.recordFile = args[++i];
-    } else if (a == "--debug-script") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
-      out.debugScript = args[++i];
-    } else if (a == "--audio-out") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(a + " needs a file name");
-      out.audioOutFile = args[++i];
     } else if (a == "--seed") {
       int64_t v;
       if (!value(v) || v < INT32_MIN || v > UINT32_MAX)

@@ -22,6 +22,9 @@ struct RunnerOptions {
   std::string audioOutFile;        // write everything played to this WAV file
   std::string debugScript;         // commands for the debug window
   std::string recordFile;          // record the session's input here
+  std::string errorRecordsFile;    // a line for every error shown, with its code's place
+  bool check = false;
+  std::string windowPlaceFile;     // the window's place, kept from run to run              // compile the game's code, list the errors, run nothing
   bool secure = false;             // secure mode whatever the preferences say
   // The player's overrides of the game's settings.
   std::optional<bool> fullScreen;   // --fullscreen, --windowed

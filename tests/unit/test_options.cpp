@@ -66,6 +66,8 @@ TEST(RunnerOptions, ArgumentLists) {
       {{"--seed", "4294967296"}, R::ExitUsageError},
       {{"--seed", "-2147483649"}, R::ExitUsageError},
       {{"--seed", "1.5"}, R::ExitUsageError},
+      {{"--error-records"}, R::ExitUsageError},
+      {{"--window-place", ""}, R::ExitUsageError},
       {{"a", "b"}, R::Run, "a", {}, {}, false, false, false, {"b"}},
       {{"a", "--", "b"}, R::Run, "a", {}, {}, false, false, false, {"--", "b"}},
       {{"--", "a", "b"}, R::Run, "a", {}, {}, false, false, false, {"b"}},
@@ -171,7 +173,7 @@ TEST(RunnerOptions, HelpAndVersionText) {
   std::string help = ::testing::internal::GetCapturedStdout();
   for (const char* option : {"--headless", "--steps", "--fast", "--seed", "--secure", "KORVANE_OPTIONS", "--help", "--version",
                              "--fullscreen", "--windowed", "--scale", "--filter", "--mute", "--volume", "--workdir",
-                             "--debug-script"})
+                             "--debug-script", "--check", "--error-records", "--window-place"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 
   ::testing::internal::CaptureStdout();

@@ -23,6 +23,9 @@ records::ActionData LoadAction(Fields& f, const CProjectReader& r) {
   if ((code || variable) && f.Has("arguments"))
     throw PackError(f.Where() + ": \"arguments\" cannot go with \"" + (code ? "code" : "variable") + "\"");
 
+  // Errors of an action without code of its own (a variable action runs
+  // "name = value") point at its entry.
+  if (!code) r.NoteCode(-1, "game.json", f.Where(), false);
   if (code) {
     std::string text;
     r.Code(f, "code", text);
@@ -53,8 +56,11 @@ records::ActionData LoadAction(Fields& f, const CProjectReader& r) {
 
   if (const json* args = f.List("arguments")) {
     if (args->size() > kMaxArguments) throw PackError(f.Where("arguments") + ": an action has at most 8 arguments");
-    for (size_t i = 0; i < args->size(); ++i)
-      a.argumentTexts.push_back(Fields::ToText((*args)[i], f.Where("arguments") + "[" + std::to_string(i) + "]"));
+    for (size_t i = 0; i < args->size(); ++i) {
+      const std::string where = f.Where("arguments") + "[" + std::to_string(i) + "]";
+      a.argumentTexts.push_back(Fields::ToText((*args)[i], where));
+      r.NoteCode(static_cast<int32_t>(i), "game.json", where, true);
+    }
     a.argumentCount = static_cast<int32_t>(args->size());
     // Arguments are expressions unless their kinds say otherwise.
     a.argumentKinds.assign(args->size(), 0);
@@ -168,6 +174,7 @@ records::EventData LoadActions(const json& list, const std::string& where, CProj
   records::EventData actions;
   for (size_t i = 0; i < list.size(); ++i) {
     Fields f(list[i], where + "[" + std::to_string(i) + "]");
+    r.site.action = static_cast<int32_t>(i);
     actions.push_back(LoadAction(f, r));
     f.Done();
   }
@@ -227,6 +234,7 @@ void LoadResource(Fields& f, CProjectReader& r, records::TimeLineData& out) {
     m.Int("time", moment.time);
     if (!out.moments.empty() && moment.time <= out.moments.back().time)
       throw PackError(m.Where("time") + ": the moments must come in increasing time");
+    r.site.number = moment.time;
     if (const json* actions = m.Find("actions")) moment.actions = LoadActions(*actions, m.Where("actions"), r);
     m.Done();
     out.moments.push_back(std::move(moment));

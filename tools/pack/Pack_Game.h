@@ -126,8 +126,13 @@ void ForEachSection(G& game, F&& f) {
 int32_t DefaultCipherSeed(int32_t gameId);
 std::array<uint8_t, 16> DefaultGuid(int32_t gameId);
 
-// Project folders: game.json with the files it names.
-Game LoadProject(const std::filesystem::path& dir);
+class CCodeMap;
+// Every file that loading a project reads from now on goes into `log`
+// (absolute paths), until it is set to null.
+void LogProjectReads(std::vector<std::filesystem::path>* log);
+// Project folders: game.json with the files it names. `map`, when given,
+// receives where each piece of the game's code is kept in the project.
+Game LoadProject(const std::filesystem::path& dir, CCodeMap* map = nullptr);
 // Writes a project folder that builds the same game; `dir` must not exist
 // or be empty.
 void SaveProject(const Game& game, const std::filesystem::path& dir);

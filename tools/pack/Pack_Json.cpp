@@ -13,7 +13,19 @@ namespace fs = std::filesystem;
 
 namespace pack {
 
+namespace {
+std::vector<fs::path>* g_ReadLog = nullptr;
+}  // namespace
+
+void LogProjectReads(std::vector<fs::path>* log) { g_ReadLog = log; }
+
+void NoteProjectRead(const fs::path& file) {
+  std::error_code ec;
+  if (g_ReadLog) g_ReadLog->push_back(fs::absolute(file, ec).lexically_normal());
+}
+
 Bytes ReadFile(const fs::path& file) {
+  NoteProjectRead(file);
   Bytes data;
   if (!platform::ReadWholeFile(file.string(), data)) throw PackError(file.string() + ": cannot read the file");
   return data;
@@ -245,12 +257,21 @@ bool CProjectReader::Code(Fields& f, const char* key, std::string& out) const {
     throw PackError(f.Where() + ": give either \"" + key + "\" or \"" + fileKey + "\", not both");
   if (const json* v = f.Find(key)) {
     out = Fields::ToText(*v, f.Where(key));
+    NoteCode(-1, "game.json", f.Where(key), true);
     return true;
   }
   std::string file = f.File(fileKey.c_str());
   if (file.empty()) return false;
   out = TextFile(file);
+  NoteCode(-1, file, "", true);
   return true;
+}
+
+void CProjectReader::NoteCode(int32_t argument, const std::string& file, const std::string& place, bool inText) const {
+  if (!codeMap) return;
+  RCodeSite at = site;
+  at.argument = argument;
+  codeMap->Add(at, file, place, inText);
 }
 
 CProjectWriter::CProjectWriter(const Game& game, fs::path dir)

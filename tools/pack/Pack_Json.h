@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Pack_Errors.h"
 #include "Pack_Game.h"
 
 namespace pack {
@@ -20,6 +21,8 @@ namespace pack {
 using json = nlohmann::ordered_json;
 
 Bytes ReadFile(const std::filesystem::path& file);
+// Adds a file the builder reads to the log of LogProjectReads.
+void NoteProjectRead(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, std::span<const uint8_t> data);
 
 // One JSON object of game.json, read field by field. Every key it holds
@@ -95,8 +98,16 @@ public:
   // The object an action applies to: "self", "other", or an object.
   int32_t AppliesTo(const json& v, const std::string& where) const;
   // A piece of code: the text under `key` or the file under `key`_file.
-  // False when neither is there.
+  // False when neither is there. Its origin goes into the code map.
   bool Code(Fields& f, const char* key, std::string& out) const;
+  // Notes where the code of `site` (with `argument`) is kept, when a code
+  // map is being made.
+  void NoteCode(int32_t argument, const std::string& file, const std::string& place, bool inText) const;
+
+  // Where the code loaded now goes in the game, and the map of the
+  // project's code that the loading fills (none when null).
+  RCodeSite site;
+  CCodeMap* codeMap = nullptr;
 
   // The backgrounds loaded so far, whose sizes tiles take by default.
   const Slots<records::BackgroundData>* backgrounds = nullptr;

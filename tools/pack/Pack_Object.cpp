@@ -48,6 +48,8 @@ void LoadResource(Fields& f, CProjectReader& r, records::ObjectData& out) {
       if (other.number == event.number)
         throw PackError(e.Where() + ": the " + kEventTypes[type] + " event " + std::to_string(event.number) +
                         " is given twice");
+    r.site.type = type;
+    r.site.number = event.number;
     if (const json* actions = e.Find("actions")) event.actions = LoadActions(*actions, e.Where("actions"), r);
     e.Done();
     list.push_back(std::move(event));

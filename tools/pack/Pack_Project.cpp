@@ -214,6 +214,10 @@ void LoadSection(const json* list, int k, Slots<T>& slots, CProjectReader& r) {
       continue;
     }
     Fields f(entry, EntryWhere(k, i));
+    constexpr RCodeSite::Kind kKinds[kSectionCount] = {RCodeSite::None,   RCodeSite::None,     RCodeSite::None,
+                                                       RCodeSite::None,   RCodeSite::Script,   RCodeSite::None,
+                                                       RCodeSite::TimeLine, RCodeSite::Object, RCodeSite::Room};
+    r.site = RCodeSite{kKinds[k], static_cast<int32_t>(i)};
     Named<T> resource;
     f.Text("name", resource.name);
     LoadResource(f, r, resource.data);
@@ -238,10 +242,11 @@ int32_t HighestGivenId(const json* rooms, const char* list) {
   return highest;
 }
 
-void LoadSections(Fields& root, const fs::path& dir, Game& game) {
+void LoadSections(Fields& root, const fs::path& dir, Game& game, CCodeMap* map) {
   SectionLists lists{};
   for (int k = 0; k < kSectionCount; ++k) lists[k] = root.List(kSectionInfo[k].key);
   CProjectReader r(dir, CollectNames(lists));
+  r.codeMap = map;
 
   // Instances and tiles without an id take the ids after the highest in
   // use, and the counters the runner continues from then cover them. A
@@ -271,8 +276,9 @@ void LoadSections(Fields& root, const fs::path& dir, Game& game) {
 
 }  // namespace
 
-Game LoadProject(const fs::path& dir) {
+Game LoadProject(const fs::path& dir, CCodeMap* map) {
   fs::path manifest = dir / "game.json";
+  NoteProjectRead(manifest);
   json j;
   {
     std::ifstream in(manifest);
@@ -303,7 +309,7 @@ Game LoadProject(const fs::path& dir) {
   root.Bool("debug", game.debugMode);
   LoadContainer(root, dir, game);
   LoadRecord(root, "settings", dir, game.settings, [](auto& r, auto& v) { VisitSettings(r, v); });
-  LoadSections(root, dir, game);
+  LoadSections(root, dir, game, map);
   LoadRecord(root, "game_information", dir, game.information,
              [](auto& r, auto& v) { VisitGameInformation(r, v); });
   if (const json* list = root.Find("library_init_code")) {
@@ -311,9 +317,16 @@ Game LoadProject(const fs::path& dir) {
     for (const json& e : *list) {
       if (!e.is_string()) throw PackError("game.json: library_init_code: expected a list of file names");
       game.libraryInitCode.push_back(ReadText(dir / e.get<std::string>()));
+      if (map)
+        map->Add(RCodeSite{RCodeSite::Library, static_cast<int32_t>(game.libraryInitCode.size() - 1)},
+                 e.get<std::string>(), "", true);
     }
   }
   root.Done();
+  // A constant's value is an expression; its errors point at its entry.
+  for (size_t i = 0; map && i < game.settings.constantNames.size(); ++i)
+    map->Add(RCodeSite{RCodeSite::Constant, static_cast<int32_t>(i)}, "game.json",
+             "game.json: constants[" + std::to_string(i) + "]", false);
   if (game.roomOrder.empty())
     throw PackError("game.json: room_order: a game needs at least one room to start in");
   return game;

@@ -88,7 +88,10 @@ records::InstanceEntry LoadInstance(Fields& f, CProjectReader& r) {
   r.Ref(f, "object", kObjects, e.object);
   if (f.Has("id")) f.Int("id", e.id);
   else e.id = NextId(r.nextInstanceId, r.assignedInstanceId, f.Where());
+  const RCodeSite room = r.site;
+  r.site = RCodeSite{RCodeSite::Instance, room.resource, 0, e.id};
   r.Code(f, "creation_code", e.creationCode);
+  r.site = room;
   return e;
 }
 

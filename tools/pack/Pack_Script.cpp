@@ -7,6 +7,7 @@ void LoadResource(Fields& f, CProjectReader& r, std::string& script) {
   std::string file = f.File("file");
   if (file.empty()) throw PackError(f.Where() + ": a script needs the file of its code");
   script = r.TextFile(file);
+  r.NoteCode(-1, file, "", true);
 }
 
 void SaveResource(json& j, const std::string& script, CProjectWriter& w, const std::string& base) {
