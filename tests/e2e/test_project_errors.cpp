@@ -12,7 +12,8 @@ using namespace e2e;
 namespace {
 
 // One broken script, one broken code action in a file of its own, one
-// broken room creation code, and a broken argument written in game.json.
+// broken room creation code, and a broken argument and a broken time-line
+// action written in game.json.
 void WriteBrokenProject(const fs::path& dir) {
   WriteText(dir / "game.json", R"({
   "scripts": [
@@ -26,6 +27,7 @@ void WriteBrokenProject(const fs::path& dir) {
       {"function": "action_move_to", "arguments": ["x +* 2", "y"]}
     ]}
   ]}],
+  "time_lines": [{"name": "waves", "moments": [{"time": 30, "actions": [{"code": "speed = 1;"}, {"code": "a = ;"}]}]}],
   "rooms": [{"name": "level", "creation_code_file": "rooms/level.kvs", "instances": [{"object": "ship"}]}],
   "room_order": [0]
 })");
@@ -51,10 +53,11 @@ TEST(ProjectErrors, CheckListsEveryErrorWithItsFileLineAndColumn) {
   RunResult r = RunProgram(PackPath(), {"--check", "proj"}, s.Path(), {{"TMPDIR", s.Tmp().string()}});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out, "");
-  // Scripts, then object actions (an argument in game.json points at its
-  // character there), then room code; lines count whatever the file's
+  // Time lines, scripts, then object actions (code in game.json points at
+  // its character there), then room code; lines count whatever the file's
   // line ends are.
   EXPECT_EQ(Lines(r.err), (std::vector<std::string>{
+                              "proj/game.json:13:111: Unexpected symbol in expression.",
                               "proj/scripts/broken.kvs:3:8: Unexpected symbol in expression.",
                               "proj/objects/ship_step.kvs:3:15: Unexpected symbol in expression.",
                               "proj/game.json:10:56: Unexpected symbol in expression.",
@@ -68,7 +71,8 @@ TEST(ProjectErrors, CheckListsEveryErrorWithItsFileLineAndColumn) {
   WriteText(s / "proj/objects/ship_step.kvs", "speed = 2;\n");
   WriteText(s / "proj/rooms/level.kvs", "show_message(\"hi\");\n");
   std::string manifest = ReadText(s / "proj/game.json");
-  WriteText(s / "proj/game.json", manifest.replace(manifest.find("x +* 2"), 6, "x + 2"));
+  manifest.replace(manifest.find("x +* 2"), 6, "x + 2");
+  WriteText(s / "proj/game.json", manifest.replace(manifest.find("a = ;"), 5, "a = 1;"));
   RunResult fine = RunProgram(PackPath(), {"--check", "proj"}, s.Path(), {{"TMPDIR", s.Tmp().string()}});
   EXPECT_EQ(fine.status, 0) << fine.err;
   EXPECT_EQ(fine.err, "");
