@@ -399,6 +399,7 @@ bool PrepareDisplay() {
     if (g_Settings.colorDepthCode == 2) depth = 32;
     SetRequestedMode(true, depth);
   }
+  BeginWindowSetup();
   AttachGameWindow();
   g_Window.updating = true;
   SetRegionSize(8, 8, true);
@@ -411,6 +412,8 @@ bool PrepareDisplay() {
   WindowSetShowIcons(!g_Settings.noCaptionButtons);
   WindowSetFullScreen(g_Settings.fullScreen);
   if (g_Device) g_Device->SetCursor(g_Settings.showCursor ? platform::CursorShape::Arrow : platform::CursorShape::None);
+  // Nothing is drawn yet: the first room paints the window as it adapts it.
+  EndWindowSetup(false);
   ApplyRenderState();
   BeginFrame();
   return true;

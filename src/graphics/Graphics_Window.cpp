@@ -31,6 +31,18 @@ int32_t Clamp32(int64_t v) {
 int32_t CentredStart(int32_t client, int32_t size) { return static_cast<int32_t>((int64_t{client} - size) / 2); }
 
 bool g_Attached = false;
+// The window was to be shown or hidden while it was being set up.
+bool g_ShowPending = false;
+
+// Shows or hides the attached window as the state says; while the window
+// is set up, when the setting up ends.
+void ShowOrHide() {
+  if (g_Window.settingUp) {
+    g_ShowPending = true;
+    return;
+  }
+  if (Device() && g_Attached) Device()->ShowWindow(g_Window.visible);
+}
 
 // The client size of the full-screen window is whatever the window system
 // gave it (normally the screen); the windowed size stays remembered for the
@@ -55,7 +67,7 @@ double FitScale() {
 
 void RememberRectangle() {
   platform::IGraphicsDevice* d = Device();
-  if (!d || !g_Attached || g_Window.fullScreen || g_Window.updating) return;
+  if (!d || !g_Attached || g_Window.fullScreen || g_Window.updating || g_Window.settingUp) return;
   const platform::GfxRect r = d->ClientRect();
   g_Window.clientLeft = r.x;
   g_Window.clientTop = r.y;
@@ -77,9 +89,11 @@ void UpdateMinimumSize() {
     d->SetMinimumClientSize(1, 1);
 }
 
-void ApplyStyle() {
+// The style, size and place to the device's window; then the window is
+// painted, unless `paint` is false.
+void ApplyStyle(bool paint = true) {
   platform::IGraphicsDevice* d = Device();
-  if (!d || !g_Attached) return;
+  if (!d || !g_Attached || g_Window.settingUp) return;
   g_Window.updating = true;
   platform::WindowStyle style;
   style.fullScreen = g_Window.fullScreen;
@@ -90,7 +104,7 @@ void ApplyStyle() {
   d->ApplyWindowStyle(style, {g_Window.clientLeft, g_Window.clientTop, g_Window.clientWidth, g_Window.clientHeight});
   UpdateMinimumSize();
   g_Window.updating = false;
-  PaintWindow();
+  if (paint) PaintWindow();
 }
 
 
@@ -127,12 +141,27 @@ platform::GfxRect DrawingRectangle() {
 void AttachGameWindow() {
   g_Attached = true;
   ApplyStyle();
-  if (Device()) Device()->ShowWindow(g_Window.visible);
+  ShowOrHide();
+}
+
+void BeginWindowSetup() {
+  // From here the state is the window's: take what the window system may
+  // have changed (the player moving the window) first.
+  RememberRectangle();
+  g_Window.settingUp = true;
+  g_ShowPending = false;
+}
+
+void EndWindowSetup(bool paint) {
+  if (!g_Window.settingUp) return;
+  g_Window.settingUp = false;
+  ApplyStyle(paint);
+  if (g_ShowPending) ShowOrHide();
 }
 
 void WindowSetVisible(bool visible) {
   g_Window.visible = visible;
-  if (Device() && g_Attached) Device()->ShowWindow(visible);
+  ShowOrHide();
   RememberRectangle();
 }
 
@@ -300,7 +329,7 @@ void WindowResized() {
 
 void PaintWindow() {
   platform::IGraphicsDevice* d = Device();
-  if (!d || !g_Attached) return;
+  if (!d || !g_Attached || g_Window.settingUp) return;
   const platform::GfxRect client = d->ClientRect();
   const platform::GfxRect r = DrawingRectangle();
   const uint32_t rgb = VertexColor(g_Window.color, 0);

@@ -34,6 +34,9 @@ struct RWindowState {
   int32_t borderWidth = 8;
   int32_t borderHeight = 32;
   bool updating = false;
+  // The window is being set up: changes collect in this state and go to
+  // the device's window together when the setting up ends.
+  bool settingUp = false;
   int32_t color = 0;        // the colour around the drawing rectangle (BGR)
   int32_t cursor = 0;       // the game's cursor code (kCursorNone, 0 the arrow, ...)
   std::string caption;
@@ -61,6 +64,11 @@ platform::GfxRect DrawingRectangle();
 // The window functions. Each applies the style to the device's window
 // when there is one; without a device only the state changes.
 void AttachGameWindow();
+// Setting up the attached window: the style, size, place and visibility
+// set in between reach the device's window once, at the end (one resize
+// and, when `paint`, one picture) instead of after each change.
+void BeginWindowSetup();
+void EndWindowSetup(bool paint);
 void WindowSetVisible(bool visible);
 void WindowSetFullScreen(bool fullScreen);
 void WindowSetShowBorder(bool show);

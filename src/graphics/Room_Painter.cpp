@@ -82,7 +82,10 @@ void AdaptRegionToRoom() {
   ::ScreenSize(screenWidth, screenHeight);
   RegionForRoom(*room, screenWidth, screenHeight, width, height);
   if (width == g_Window.regionWidth && height == g_Window.regionHeight) return;
+  // One change of the window, painted once the drawing has its new size.
+  BeginWindowSetup();
   SetRegionSize(width, height, true);
   WindowDefault();
   SetDrawingSize(width, height);
+  EndWindowSetup(true);
 }

@@ -626,6 +626,18 @@ public:
   void Clear(uint32_t argb) override {
     Current();
     Flush();
+    if (clearTexture_) {
+      // The colour straight into the target's texels, as glClear would
+      // store them; the depth buffer, when there is one, the usual way.
+      const Texture target = CurrentTarget();
+      const int x0 = std::max(0, viewport_.x), y0 = std::max(0, viewport_.y);
+      const int x1 = std::min(target.width, viewport_.x + std::max(0, viewport_.w));
+      const int y1 = std::min(target.height, viewport_.y + std::max(0, viewport_.h));
+      if (x1 > x0 && y1 > y0)
+        glClearTexSubImage(target.id, 0, x0, y0, 0, x1 - x0, y1 - y0, 1, GL_BGRA, GL_UNSIGNED_BYTE, &argb);
+      ClearDepth();
+      return;
+    }
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport_.x, viewport_.y, std::max(0, viewport_.w), std::max(0, viewport_.h));
     glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
@@ -768,9 +780,13 @@ public:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, stageFramebuffer_);
         from = {0, 0, source.w, source.h};
       }
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, canvasFramebuffer_);
-      glBlitFramebuffer(from.x, from.y, from.x + from.w, from.y + from.h, dest.x, dest.y, dest.x + dest.w,
-                        dest.y + dest.h, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+      if (sameSize && copyImage_) {
+        CopyPixels(backTexture_, source.x, source.y, canvasTexture_, dest.x, dest.y, source.w, source.h);
+      } else {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, canvasFramebuffer_);
+        glBlitFramebuffer(from.x, from.y, from.x + from.w, from.y + from.h, dest.x, dest.y, dest.x + dest.w,
+                          dest.y + dest.h, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+      }
     }
     ShowCanvas();
     glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
@@ -897,6 +913,13 @@ private:
   // Whether drawing now has a depth buffer: only the back buffer gets one.
   bool HasDepth() const { return depthBuffer_ != 0 && target_ == 0; }
 
+  // The texture drawing goes to now, with its size.
+  Texture CurrentTarget() const {
+    if (target_ != 0)
+      if (auto it = textures_.find(target_); it != textures_.end()) return it->second;
+    return Texture{backTexture_, backFramebuffer_, backWidth_, backHeight_};
+  }
+
   GLuint CurrentFramebuffer() const {
     if (target_ == 0) return backFramebuffer_;
     auto it = textures_.find(target_);
@@ -925,7 +948,17 @@ private:
     return ok;
   }
 
+  // Copies a rectangle of texels between two textures of the same format
+  // as they are: no drawing, so nothing for the driver to compile.
+  void CopyPixels(GLuint source, int sx, int sy, GLuint dest, int dx, int dy, int w, int h) {
+    // Only what lies inside both textures, as a blit would.
+    if (w <= 0 || h <= 0) return;
+    glCopyImageSubData(source, GL_TEXTURE_2D, 0, sx, sy, 0, dest, GL_TEXTURE_2D, 0, dx, dy, 0, w, h, 1);
+  }
+
   bool BuildPipeline() {
+    copyImage_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
+    clearTexture_ = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_clear_texture");
     const bool clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     if (clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     const std::string version = std::string("#version 330 core\n") + (clipControl ? "#define ZERO_TO_ONE\n" : "");
@@ -1197,8 +1230,10 @@ private:
   }
 
   // Shows the canvas in the window; the canvas stores its top row first,
-  // the window's framebuffer its bottom row.
+  // the window's framebuffer its bottom row. A headless window is never
+  // seen: the canvas alone is the picture (what ReadWindow reads).
   void ShowCanvas() {
+    if (headless_) return;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, canvasFramebuffer_);
@@ -1212,6 +1247,8 @@ private:
   SDL_GLContext context_ = nullptr;
   bool headless_ = false;
   bool videoStarted_ = false;
+  bool copyImage_ = false;     // glCopyImageSubData is there
+  bool clearTexture_ = false;  // glClearTexSubImage is there
   // The system cursors made so far, by shape.
   SDL_Cursor* cursors_[static_cast<size_t>(CursorShape::SizeAll) + 1] = {};
   bool fullScreen_ = false;
@@ -1261,6 +1298,9 @@ private:
 };
 
 }  // namespace
+
+const char* VertexShaderText() { return kVertexShader; }
+const char* FragmentShaderText() { return kFragmentShader; }
 
 std::unique_ptr<IGraphicsDevice> CreateGraphicsDevice(bool headless, int clientWidth, int clientHeight,
                                                       DeviceFailure& failure) {

@@ -239,6 +239,12 @@ enum class DeviceFailure { None, NoVideo, NoContext, NoDisplayMode, NoSurfaces }
 
 // Opens the game window (hidden until the first style is applied) with an
 // OpenGL 3.3 context. Headless uses SDL's offscreen driver.
+// The texts of the device's vertex and fragment shaders; each program
+// compiles them after a "#version 330 core" line and its defines. The
+// start-up benchmark's plain program compiles the same.
+const char* VertexShaderText();
+const char* FragmentShaderText();
+
 std::unique_ptr<IGraphicsDevice> CreateGraphicsDevice(bool headless, int clientWidth, int clientHeight,
                                                       DeviceFailure& failure);
 
