@@ -1,6 +1,8 @@
 #include "platform/Platform_Audio.h"
 
 #define AL_ALEXT_PROTOTYPES
+#include <dlfcn.h>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -134,6 +136,38 @@ bool DecodeWithMpg123(const std::vector<uint8_t>& data, AudioClip& out) {
 
 // ---- FluidSynth ----
 
+// FluidSynth is opened the first time a MIDI sound is decoded: it and the
+// libraries it needs take a long time to load, which games without MIDI
+// music need not spend when they start.
+#define KV_FLUID_FUNCTIONS(X)                                                                                   \
+  X(fluid_set_log_function) X(new_fluid_settings) X(fluid_settings_setnum) X(fluid_settings_setstr)             \
+  X(fluid_settings_setint) X(new_fluid_synth) X(fluid_synth_sfload) X(new_fluid_player) X(fluid_player_add_mem) \
+  X(fluid_player_play) X(fluid_player_get_status) X(fluid_synth_write_float) X(fluid_player_stop)              \
+  X(delete_fluid_player) X(delete_fluid_synth) X(delete_fluid_settings)
+
+struct RFluidApi {
+#define X(name) decltype(&::name) name = nullptr;
+  KV_FLUID_FUNCTIONS(X)
+#undef X
+};
+
+// The functions, or nothing when the library or a function is missing.
+const RFluidApi* LoadFluidSynth() {
+  static const RFluidApi* loaded = []() -> const RFluidApi* {
+    void* handle = dlopen(KV_FLUIDSYNTH_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return nullptr;
+    static RFluidApi api;
+#define X(name)                                                            \
+  api.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+  if (!api.name) return nullptr;
+    KV_FLUID_FUNCTIONS(X)
+#undef X
+    // The library stays loaded for the rest of the run.
+    return &api;
+  }();
+  return loaded;
+}
+
 void QuietLog(int, const char*, void*) {}
 
 bool DecodeWithFluidSynth(const std::vector<uint8_t>& data, const std::string& soundFont, AudioClip& out) {
@@ -144,41 +178,43 @@ bool DecodeWithFluidSynth(const std::vector<uint8_t>& data, const std::string& s
     return false;
   const std::string font = soundFont.empty() ? DefaultSoundFont() : soundFont;
   if (font.empty()) return false;
-  for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, QuietLog, nullptr);
-  fluid_settings_t* settings = new_fluid_settings();
+  const RFluidApi* fluid = LoadFluidSynth();
+  if (!fluid) return false;
+  for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) fluid->fluid_set_log_function(level, QuietLog, nullptr);
+  fluid_settings_t* settings = fluid->new_fluid_settings();
   if (!settings) return false;
-  fluid_settings_setnum(settings, "synth.sample-rate", kAudioRate);
+  fluid->fluid_settings_setnum(settings, "synth.sample-rate", kAudioRate);
   // The player must follow the rendered samples, not the wall clock.
-  fluid_settings_setstr(settings, "player.timing-source", "sample");
-  fluid_settings_setint(settings, "synth.lock-memory", 0);
+  fluid->fluid_settings_setstr(settings, "player.timing-source", "sample");
+  fluid->fluid_settings_setint(settings, "synth.lock-memory", 0);
   bool ok = false;
-  if (fluid_synth_t* synth = new_fluid_synth(settings)) {
-    if (fluid_synth_sfload(synth, font.c_str(), 1) != FLUID_FAILED) {
-      if (fluid_player_t* player = new_fluid_player(synth)) {
-        if (fluid_player_add_mem(player, data.data(), data.size()) == FLUID_OK && fluid_player_play(player) == FLUID_OK) {
+  if (fluid_synth_t* synth = fluid->new_fluid_synth(settings)) {
+    if (fluid->fluid_synth_sfload(synth, font.c_str(), 1) != FLUID_FAILED) {
+      if (fluid_player_t* player = fluid->new_fluid_player(synth)) {
+        if (fluid->fluid_player_add_mem(player, data.data(), data.size()) == FLUID_OK && fluid->fluid_player_play(player) == FLUID_OK) {
           constexpr int kBlock = 1024;
           std::vector<float> block(kBlock * 2);
           // After the last event the notes ring on for a second.
           size_t tail = kAudioRate;
           while (out.FrameCount() < kMaxClipFrames) {
-            const bool playing = fluid_player_get_status(player) == FLUID_PLAYER_PLAYING;
+            const bool playing = fluid->fluid_player_get_status(player) == FLUID_PLAYER_PLAYING;
             if (!playing) {
               if (tail < kBlock) break;
               tail -= kBlock;
             }
-            fluid_synth_write_float(synth, kBlock, block.data(), 0, 2, block.data(), 1, 2);
+            fluid->fluid_synth_write_float(synth, kBlock, block.data(), 0, 2, block.data(), 1, 2);
             AppendConverted(block.data(), kBlock, 2, kAudioRate, out);
           }
           ok = out.FrameCount() > static_cast<size_t>(kAudioRate);
           if (!ok) out.samples.clear();
         }
-        fluid_player_stop(player);
-        delete_fluid_player(player);
+        fluid->fluid_player_stop(player);
+        fluid->delete_fluid_player(player);
       }
     }
-    delete_fluid_synth(synth);
+    fluid->delete_fluid_synth(synth);
   }
-  delete_fluid_settings(settings);
+  fluid->delete_fluid_settings(settings);
   return ok;
 }
 
