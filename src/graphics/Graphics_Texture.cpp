@@ -90,23 +90,37 @@ void ClearTextureTable() {
   g_CurrentTarget = -1;
 }
 
-int32_t CreateTexture(int32_t width, int32_t height, bool renderTarget) {
-  platform::IGraphicsDevice* d = Device();
-  if (!d || width <= 0 || height <= 0) return -1;
-  size_t index = 0;
-  while (index < g_Textures.size() && g_Textures[index].used) ++index;
-  // The device takes any size up to its limit, so the texture normally has
-  // exactly the image's size.
-  int32_t tw = width, th = height;
+namespace {
+
+// The texture size for an image: normally exactly the image's, as the
+// device takes any size up to its limit.
+void TextureSize(int32_t width, int32_t height, int32_t& tw, int32_t& th) {
+  tw = width;
+  th = height;
   if (g_PowerOfTwoTextures) {
     tw = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(width)));
     th = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(height)));
   }
-  const int handle = d->CreateTexture(tw, th, renderTarget);
+}
+
+// Enters a device texture in the table: its id, or -1 for none.
+int32_t Register(int handle, int32_t width, int32_t height, int32_t tw, int32_t th) {
   if (handle == 0) return -1;
+  size_t index = 0;
+  while (index < g_Textures.size() && g_Textures[index].used) ++index;
   if (index == g_Textures.size()) g_Textures.emplace_back();
   g_Textures[index] = {handle, width, height, tw, th, true};
   return static_cast<int32_t>(index);
+}
+
+}  // namespace
+
+int32_t CreateTexture(int32_t width, int32_t height, bool renderTarget) {
+  platform::IGraphicsDevice* d = Device();
+  if (!d || width <= 0 || height <= 0) return -1;
+  int32_t tw = 0, th = 0;
+  TextureSize(width, height, tw, th);
+  return Register(d->CreateTexture(tw, th, renderTarget), width, height, tw, th);
 }
 
 bool FillTexture(int32_t id, int32_t width, int32_t height, const uint32_t* pixels) {
@@ -353,6 +367,12 @@ bool SaveImageFile(const CBitmap32& image, const std::string& fileName) {
 
 int32_t CreateImageTexture(const CBitmap32& image) {
   if (!image.Exists() || image.Width() <= 0 || image.Height() <= 0) return -1;
+  int32_t tw = 0, th = 0;
+  TextureSize(image.Width(), image.Height(), tw, th);
+  platform::IGraphicsDevice* d = Device();
+  // A texture of the image's own size is made with its pixels at once.
+  if (d && tw == image.Width() && th == image.Height())
+    return Register(d->CreateFilledTexture(tw, th, image.Pixels()), tw, th, tw, th);
   const int32_t id = CreateTexture(image.Width(), image.Height(), false);
   if (id < 0) return -1;
   if (!FillTexture(id, image.Width(), image.Height(), image.Pixels())) {

@@ -401,17 +401,22 @@ public:
     if (renderTarget) {
       if (!MakeTarget(width, height, t.id, t.framebuffer)) return 0;
       glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
-    } else {
-      glGenTextures(1, &t.id);
-      glBindTexture(GL_TEXTURE_2D, t.id);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-      boundTexture_ = -1;
-      if (glGetError() != GL_NO_ERROR) {
-        glDeleteTextures(1, &t.id);
-        return 0;
-      }
+    } else if (!MakeImage(width, height, nullptr, t.id)) {
+      return 0;
     }
+    const int handle = nextHandle_++;
+    textures_[handle] = t;
+    return handle;
+  }
+
+  int CreateFilledTexture(int width, int height, const uint32_t* pixels) override {
+    Current();
+    if (width <= 0 || height <= 0 || width > maxTextureSize_ || height > maxTextureSize_ || !pixels) return 0;
+    Flush();
+    Texture t;
+    t.width = width;
+    t.height = height;
+    if (!MakeImage(width, height, pixels, t.id)) return 0;
     const int handle = nextHandle_++;
     textures_[handle] = t;
     return handle;
@@ -924,6 +929,21 @@ private:
     if (target_ == 0) return backFramebuffer_;
     auto it = textures_.find(target_);
     return it == textures_.end() ? backFramebuffer_ : it->second.framebuffer;
+  }
+
+  // A texture to draw from, holding `pixels` (or undefined texels).
+  bool MakeImage(int width, int height, const uint32_t* pixels, GLuint& texture) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    boundTexture_ = -1;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (glGetError() == GL_NO_ERROR) return true;
+    glDeleteTextures(1, &texture);
+    texture = 0;
+    return false;
   }
 
   bool MakeTarget(int width, int height, GLuint& texture, GLuint& framebuffer) {

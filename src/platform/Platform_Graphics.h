@@ -170,6 +170,9 @@ public:
 
   // Textures: handle 0 is none (and the back buffer for target calls).
   virtual int CreateTexture(int width, int height, bool renderTarget) = 0;
+  // A texture made holding width x height pixels (0xAARRGGBB, rows top
+  // first) in one step; 0 when it cannot be made.
+  virtual int CreateFilledTexture(int width, int height, const uint32_t* pixels) = 0;
   virtual void DeleteTexture(int texture) = 0;
   // Replaces a rectangle of texels; `pixels` holds w x h words, rows top first.
   virtual bool UploadTexture(int texture, const GfxRect& rect, const uint32_t* pixels) = 0;
