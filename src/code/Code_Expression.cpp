@@ -98,6 +98,12 @@ bool EvalVarBuiltin(CRun& run, const RToken& node, RValue& out) {
   return true;
 }
 
+// A built-in variable that always reads as a plain real, read as that.
+NumResult NumVarBuiltinReal(CRun& run, const RToken& node, double& real, RValue&) {
+  real = BuiltinVariable(node.id)->real(node.owner == OWNER_OTHER ? run.other : run.self);
+  return NumResult::Real;
+}
+
 bool EvalVar(CRun& run, const RToken& node, RValue& out) { return EvaluateVariable(run, node, out); }
 
 template <bool Local>
@@ -326,7 +332,10 @@ void BindExpression(RToken& node) {
       return;
     case X_VAR_BUILTIN:
       node.eval = EvalVarBuiltin;
-      node.num = NumFromEval<EvalVarBuiltin>;
+      if (const RBuiltinVariable* v = BuiltinVariable(node.id); v && v->get && v->real)
+        node.num = NumVarBuiltinReal;
+      else
+        node.num = NumFromEval<EvalVarBuiltin>;
       return;
     case X_VAR:
       node.eval = EvalVar;

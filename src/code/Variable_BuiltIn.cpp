@@ -128,8 +128,8 @@ void RegisterBuiltinVariables() {
   RegisterBuiltinVariable("temp_directory", GetTempDirectory, nullptr);
   RegisterBuiltinVariable("instance_count", run_vars::GetInstanceCount, nullptr);
   RegisterBuiltinVariable("instance_id", run_vars::GetInstanceId, nullptr);
-  RegisterBuiltinVariable("room_width", run_vars::GetRoomWidth, nullptr);
-  RegisterBuiltinVariable("room_height", run_vars::GetRoomHeight, nullptr);
+  RegisterBuiltinVariable("room_width", run_vars::GetRoomWidth, nullptr, run_vars::RoomWidth);
+  RegisterBuiltinVariable("room_height", run_vars::GetRoomHeight, nullptr, run_vars::RoomHeight);
   RegisterBuiltinVariable("room_caption", run_vars::GetRoomCaption, run_vars::SetRoomCaption);
   RegisterBuiltinVariable("room_speed", run_vars::GetRoomSpeed, run_vars::SetRoomSpeed);
   RegisterBuiltinVariable("room_persistent", run_vars::GetRoomPersistent, run_vars::SetRoomPersistent);

@@ -8,7 +8,7 @@
 namespace {
 
 struct VariableTables {
-  std::vector<RBuiltinVariable> builtins;
+  std::vector<RBuiltinVariable>& builtins = variables_detail::g_Builtins;
   std::unordered_map<std::string, int32_t> builtinIndex;
   std::vector<std::string> userNames;
   std::unordered_map<std::string, int32_t> userIndex;
@@ -23,7 +23,9 @@ constexpr size_t kMaxNameLength = 64;
 
 }  // namespace
 
-void RegisterBuiltinVariable(std::string_view name, BuiltinGetter get, BuiltinSetter set) {
+std::vector<RBuiltinVariable> variables_detail::g_Builtins;
+
+void RegisterBuiltinVariable(std::string_view name, BuiltinGetter get, BuiltinSetter set, BuiltinRealGetter real) {
   VariableTables& t = Tables();
   if (t.builtins.size() >= kMaxBuiltinVariables) {
     platform::UI().ShowMessage("INTERNAL ERROR: Adding too many variables");
@@ -31,7 +33,7 @@ void RegisterBuiltinVariable(std::string_view name, BuiltinGetter get, BuiltinSe
   }
   std::string cut(name.substr(0, kMaxNameLength));
   t.builtinIndex.emplace(cut, static_cast<int32_t>(t.builtins.size()));
-  t.builtins.push_back(RBuiltinVariable{std::move(cut), get, set});
+  t.builtins.push_back(RBuiltinVariable{std::move(cut), get, set, real});
 }
 
 int32_t FindBuiltinVariable(std::string_view name) {
@@ -40,10 +42,6 @@ int32_t FindBuiltinVariable(std::string_view name) {
   return it == t.builtinIndex.end() ? -1 : it->second;
 }
 
-const RBuiltinVariable* BuiltinVariable(int32_t id) {
-  VariableTables& t = Tables();
-  return id >= 0 && static_cast<size_t>(id) < t.builtins.size() ? &t.builtins[static_cast<size_t>(id)] : nullptr;
-}
 
 int32_t BuiltinVariableCount() { return static_cast<int32_t>(Tables().builtins.size()); }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "code/Variable_Value.h"
@@ -20,20 +21,33 @@ constexpr int32_t kMaxBuiltinVariables = 500;
 // not tied to an instance ignore the instance.
 using BuiltinGetter = void (*)(CInstance* instance, int64_t index, RValue& out);
 using BuiltinSetter = bool (*)(CInstance* instance, int64_t index, const RValue& value);
+// The value of a variable that always reads as a plain real, as that real.
+using BuiltinRealGetter = double (*)(const CInstance* instance);
 
 struct RBuiltinVariable {
   std::string name;
   BuiltinGetter get = nullptr;
   BuiltinSetter set = nullptr;  // none: read-only
+  // The same value as `get` gives, for the interpreter's numbers; none
+  // for variables that may read as anything but a plain real.
+  BuiltinRealGetter real = nullptr;
 };
 
 // Appends an entry; shows "INTERNAL ERROR: Adding too many variables" when
 // the table is full.
-void RegisterBuiltinVariable(std::string_view name, BuiltinGetter get, BuiltinSetter set);
+void RegisterBuiltinVariable(std::string_view name, BuiltinGetter get, BuiltinSetter set,
+                             BuiltinRealGetter real = nullptr);
 // The table index of a built-in name, or -1.
 int32_t FindBuiltinVariable(std::string_view name);
+namespace variables_detail {
+// The built-in table, in registration order (read through BuiltinVariable).
+extern std::vector<RBuiltinVariable> g_Builtins;
+}  // namespace variables_detail
 // The entry of a built-in number, or nothing.
-const RBuiltinVariable* BuiltinVariable(int32_t id);
+inline const RBuiltinVariable* BuiltinVariable(int32_t id) {
+  const std::vector<RBuiltinVariable>& table = variables_detail::g_Builtins;
+  return static_cast<uint32_t>(id) < table.size() ? &table[static_cast<uint32_t>(id)] : nullptr;
+}
 int32_t BuiltinVariableCount();
 
 // The number of a name: the built-in index, or the user number (made for a

@@ -17,6 +17,16 @@ template <auto Field>
 void GetField(CInstance* i, int64_t, RValue& out) {
   out = RValue(static_cast<double>(i->*Field));
 }
+template <auto Field>
+double RealField(const CInstance* i) {
+  return static_cast<double>(i->*Field);
+}
+// A plain field, which the interpreter may read as a number directly.
+template <auto Field>
+void RegisterField(std::string_view name, BuiltinSetter set) {
+  RegisterBuiltinVariable(name, GetField<Field>, set, RealField<Field>);
+}
+
 template <double CInstance::*Field>
 bool SetReal(CInstance* i, int64_t, const RValue& v) {
   i->*Field = v.real;
@@ -70,34 +80,32 @@ bool SetClamped(CInstance* i, int64_t, const RValue& v) {
 }  // namespace
 
 void RegisterInstanceVariables() {
-  RegisterBuiltinVariable("x", GetField<&CInstance::x>, SetCoupled<&CInstance::SetX>);
-  RegisterBuiltinVariable("y", GetField<&CInstance::y>, SetCoupled<&CInstance::SetY>);
-  RegisterBuiltinVariable("xprevious", GetField<&CInstance::xprevious>, SetReal<&CInstance::xprevious>);
-  RegisterBuiltinVariable("yprevious", GetField<&CInstance::yprevious>, SetReal<&CInstance::yprevious>);
-  RegisterBuiltinVariable("xstart", GetField<&CInstance::xstart>, SetReal<&CInstance::xstart>);
-  RegisterBuiltinVariable("ystart", GetField<&CInstance::ystart>, SetReal<&CInstance::ystart>);
-  RegisterBuiltinVariable("hspeed", GetField<&CInstance::hspeed>, SetCoupled<&CInstance::SetHspeed>);
-  RegisterBuiltinVariable("vspeed", GetField<&CInstance::vspeed>, SetCoupled<&CInstance::SetVspeed>);
-  RegisterBuiltinVariable("direction", GetField<&CInstance::direction>, SetCoupled<&CInstance::SetDirection>);
-  RegisterBuiltinVariable("speed", GetField<&CInstance::speed>, SetCoupled<&CInstance::SetSpeed>);
-  RegisterBuiltinVariable("friction", GetField<&CInstance::friction>, SetReal<&CInstance::friction>);
-  RegisterBuiltinVariable("gravity", GetField<&CInstance::gravity>, SetReal<&CInstance::gravity>);
-  RegisterBuiltinVariable("gravity_direction", GetField<&CInstance::gravity_direction>,
-                          SetReal<&CInstance::gravity_direction>);
-  RegisterBuiltinVariable("object_index", GetField<&CInstance::object_index>, nullptr);
-  RegisterBuiltinVariable("id", GetField<&CInstance::id>, nullptr);
+  RegisterField<&CInstance::x>("x", SetCoupled<&CInstance::SetX>);
+  RegisterField<&CInstance::y>("y", SetCoupled<&CInstance::SetY>);
+  RegisterField<&CInstance::xprevious>("xprevious", SetReal<&CInstance::xprevious>);
+  RegisterField<&CInstance::yprevious>("yprevious", SetReal<&CInstance::yprevious>);
+  RegisterField<&CInstance::xstart>("xstart", SetReal<&CInstance::xstart>);
+  RegisterField<&CInstance::ystart>("ystart", SetReal<&CInstance::ystart>);
+  RegisterField<&CInstance::hspeed>("hspeed", SetCoupled<&CInstance::SetHspeed>);
+  RegisterField<&CInstance::vspeed>("vspeed", SetCoupled<&CInstance::SetVspeed>);
+  RegisterField<&CInstance::direction>("direction", SetCoupled<&CInstance::SetDirection>);
+  RegisterField<&CInstance::speed>("speed", SetCoupled<&CInstance::SetSpeed>);
+  RegisterField<&CInstance::friction>("friction", SetReal<&CInstance::friction>);
+  RegisterField<&CInstance::gravity>("gravity", SetReal<&CInstance::gravity>);
+  RegisterField<&CInstance::gravity_direction>("gravity_direction", SetReal<&CInstance::gravity_direction>);
+  RegisterField<&CInstance::object_index>("object_index", nullptr);
+  RegisterField<&CInstance::id>("id", nullptr);
   RegisterBuiltinVariable("alarm", GetAlarm, SetAlarm);
   RegisterBuiltinVariable("solid", GetFlag<&CInstance::solid>, SetFlag<&CInstance::solid>);
   RegisterBuiltinVariable("visible", GetFlag<&CInstance::visible>, SetFlag<&CInstance::visible>);
   RegisterBuiltinVariable("persistent", GetFlag<&CInstance::persistent>, SetFlag<&CInstance::persistent>);
-  RegisterBuiltinVariable("depth", GetField<&CInstance::depth>, SetReal<&CInstance::depth>);
-  RegisterBuiltinVariable("bbox_left", GetField<&CInstance::bbox_left>, nullptr);
-  RegisterBuiltinVariable("bbox_right", GetField<&CInstance::bbox_right>, nullptr);
-  RegisterBuiltinVariable("bbox_top", GetField<&CInstance::bbox_top>, nullptr);
-  RegisterBuiltinVariable("bbox_bottom", GetField<&CInstance::bbox_bottom>, nullptr);
-  RegisterBuiltinVariable("sprite_index", GetField<&CInstance::sprite_index>,
-                          SetCoupledInt<&CInstance::SetSpriteIndex>);
-  RegisterBuiltinVariable("image_index", GetField<&CInstance::image_index>, SetReal<&CInstance::image_index>);
+  RegisterField<&CInstance::depth>("depth", SetReal<&CInstance::depth>);
+  RegisterField<&CInstance::bbox_left>("bbox_left", nullptr);
+  RegisterField<&CInstance::bbox_right>("bbox_right", nullptr);
+  RegisterField<&CInstance::bbox_top>("bbox_top", nullptr);
+  RegisterField<&CInstance::bbox_bottom>("bbox_bottom", nullptr);
+  RegisterField<&CInstance::sprite_index>("sprite_index", SetCoupledInt<&CInstance::SetSpriteIndex>);
+  RegisterField<&CInstance::image_index>("image_index", SetReal<&CInstance::image_index>);
   RegisterBuiltinVariable("image_single", GetComputed<&CInstance::ImageSingle>,
                           SetCoupled<&CInstance::SetImageSingle>);
   RegisterBuiltinVariable("image_number", GetComputed<&CInstance::ImageNumber>, nullptr);
@@ -105,30 +113,21 @@ void RegisterInstanceVariables() {
   RegisterBuiltinVariable("sprite_height", GetComputed<&CInstance::SpriteHeight>, nullptr);
   RegisterBuiltinVariable("sprite_xoffset", GetComputed<&CInstance::SpriteXOffset>, nullptr);
   RegisterBuiltinVariable("sprite_yoffset", GetComputed<&CInstance::SpriteYOffset>, nullptr);
-  RegisterBuiltinVariable("image_xscale", GetField<&CInstance::image_xscale>,
-                          SetCoupled<&CInstance::SetImageXScale>);
-  RegisterBuiltinVariable("image_yscale", GetField<&CInstance::image_yscale>,
-                          SetCoupled<&CInstance::SetImageYScale>);
-  RegisterBuiltinVariable("image_angle", GetField<&CInstance::image_angle>, SetCoupled<&CInstance::SetImageAngle>);
-  RegisterBuiltinVariable("image_alpha", GetField<&CInstance::image_alpha>, SetReal<&CInstance::image_alpha>);
-  RegisterBuiltinVariable("image_blend", GetField<&CInstance::image_blend>, SetInt<&CInstance::image_blend>);
-  RegisterBuiltinVariable("image_speed", GetField<&CInstance::image_speed>, SetReal<&CInstance::image_speed>);
-  RegisterBuiltinVariable("mask_index", GetField<&CInstance::mask_index>, SetCoupledInt<&CInstance::SetMaskIndex>);
-  RegisterBuiltinVariable("path_index", GetField<&CInstance::path_index>, nullptr);
-  RegisterBuiltinVariable("path_position", GetField<&CInstance::path_position>,
-                          SetClamped<&CInstance::path_position>);
-  RegisterBuiltinVariable("path_positionprevious", GetField<&CInstance::path_positionprevious>,
-                          SetClamped<&CInstance::path_positionprevious>);
-  RegisterBuiltinVariable("path_speed", GetField<&CInstance::path_speed>, SetReal<&CInstance::path_speed>);
-  RegisterBuiltinVariable("path_scale", GetField<&CInstance::path_scale>, SetReal<&CInstance::path_scale>);
-  RegisterBuiltinVariable("path_orientation", GetField<&CInstance::path_orientation>,
-                          SetReal<&CInstance::path_orientation>);
-  RegisterBuiltinVariable("path_endaction", GetField<&CInstance::path_endaction>,
-                          SetInt<&CInstance::path_endaction>);
-  RegisterBuiltinVariable("timeline_index", GetField<&CInstance::timeline_index>,
-                          SetInt<&CInstance::timeline_index>);
-  RegisterBuiltinVariable("timeline_position", GetField<&CInstance::timeline_position>,
-                          SetReal<&CInstance::timeline_position>);
-  RegisterBuiltinVariable("timeline_speed", GetField<&CInstance::timeline_speed>,
-                          SetReal<&CInstance::timeline_speed>);
+  RegisterField<&CInstance::image_xscale>("image_xscale", SetCoupled<&CInstance::SetImageXScale>);
+  RegisterField<&CInstance::image_yscale>("image_yscale", SetCoupled<&CInstance::SetImageYScale>);
+  RegisterField<&CInstance::image_angle>("image_angle", SetCoupled<&CInstance::SetImageAngle>);
+  RegisterField<&CInstance::image_alpha>("image_alpha", SetReal<&CInstance::image_alpha>);
+  RegisterField<&CInstance::image_blend>("image_blend", SetInt<&CInstance::image_blend>);
+  RegisterField<&CInstance::image_speed>("image_speed", SetReal<&CInstance::image_speed>);
+  RegisterField<&CInstance::mask_index>("mask_index", SetCoupledInt<&CInstance::SetMaskIndex>);
+  RegisterField<&CInstance::path_index>("path_index", nullptr);
+  RegisterField<&CInstance::path_position>("path_position", SetClamped<&CInstance::path_position>);
+  RegisterField<&CInstance::path_positionprevious>("path_positionprevious", SetClamped<&CInstance::path_positionprevious>);
+  RegisterField<&CInstance::path_speed>("path_speed", SetReal<&CInstance::path_speed>);
+  RegisterField<&CInstance::path_scale>("path_scale", SetReal<&CInstance::path_scale>);
+  RegisterField<&CInstance::path_orientation>("path_orientation", SetReal<&CInstance::path_orientation>);
+  RegisterField<&CInstance::path_endaction>("path_endaction", SetInt<&CInstance::path_endaction>);
+  RegisterField<&CInstance::timeline_index>("timeline_index", SetInt<&CInstance::timeline_index>);
+  RegisterField<&CInstance::timeline_position>("timeline_position", SetReal<&CInstance::timeline_position>);
+  RegisterField<&CInstance::timeline_speed>("timeline_speed", SetReal<&CInstance::timeline_speed>);
 }

@@ -48,8 +48,10 @@ void GetInstanceId(CInstance*, int64_t index, RValue& out) {
   out = Real(index >= 0 && static_cast<uint64_t>(index) < active.size() ? active[static_cast<size_t>(index)]->id
                                                                           : static_cast<double>(kNoInstance));
 }
-void GetRoomWidth(CInstance*, int64_t, RValue& out) { out = Real(g_CurrentRoom ? g_CurrentRoom->width : 0); }
-void GetRoomHeight(CInstance*, int64_t, RValue& out) { out = Real(g_CurrentRoom ? g_CurrentRoom->height : 0); }
+double RoomWidth(const CInstance*) { return g_CurrentRoom ? g_CurrentRoom->width : 0; }
+double RoomHeight(const CInstance*) { return g_CurrentRoom ? g_CurrentRoom->height : 0; }
+void GetRoomWidth(CInstance* i, int64_t, RValue& out) { out = Real(RoomWidth(i)); }
+void GetRoomHeight(CInstance* i, int64_t, RValue& out) { out = Real(RoomHeight(i)); }
 void GetRoomCaption(CInstance*, int64_t, RValue& out) {
   out = RValue(RString(g_CurrentRoom ? g_CurrentRoom->caption : std::string()));
 }

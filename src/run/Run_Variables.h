@@ -25,6 +25,8 @@ void GetInstanceCount(CInstance*, int64_t, RValue& out);
 void GetInstanceId(CInstance*, int64_t index, RValue& out);
 void GetRoomWidth(CInstance*, int64_t, RValue& out);
 void GetRoomHeight(CInstance*, int64_t, RValue& out);
+double RoomWidth(const CInstance*);
+double RoomHeight(const CInstance*);
 void GetRoomCaption(CInstance*, int64_t, RValue& out);
 bool SetRoomCaption(CInstance*, int64_t, const RValue& v);
 void GetRoomSpeed(CInstance*, int64_t, RValue& out);
