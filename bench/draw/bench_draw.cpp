@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../plain_gl.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Text.h"
@@ -139,11 +140,7 @@ double EngineTextsPerSecond(int n, double seconds) {
 
 // -- plain OpenGL ---------------------------------------------------------------
 
-struct Vertex {
-  float x, y, z;
-  uint32_t color;
-  float u, v;
-};
+using plain_gl::Vertex;
 
 constexpr const char* kVs = R"(#version 330 core
 layout(location = 0) in vec3 position;
@@ -215,12 +212,7 @@ public:
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glGenBuffers(1, &ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
+    plain_gl::SetVertexLayout();
   }
   ~PlainGL() {
     SDL_GL_DeleteContext(context_);

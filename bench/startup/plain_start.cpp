@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../plain_gl.h"
 #include "platform/Platform_Graphics.h"
 
 namespace {
@@ -42,12 +43,6 @@ GLuint Program(int stage) {
   return ok ? p : 0;
 }
 
-struct Vertex {
-  float x, y, z;
-  uint32_t color;
-  float u, v;
-};
-
 }  // namespace
 
 int main() {
@@ -74,6 +69,7 @@ int main() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 32, 32, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
 
+  using plain_gl::Vertex;
   const Vertex quad[6] = {{0, 0, 0, ~0u, 0, 0},   {32, 0, 0, ~0u, 1, 0},  {32, 32, 0, ~0u, 1, 1},
                           {0, 0, 0, ~0u, 0, 0},   {32, 32, 0, ~0u, 1, 1}, {0, 32, 0, ~0u, 0, 1}};
   GLuint array = 0, buffer = 0;
@@ -82,12 +78,7 @@ int main() {
   glGenBuffers(1, &buffer);
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
+  plain_gl::SetVertexLayout();
 
   glViewport(0, 0, 640, 480);
   glClearColor(0, 0, 0, 1);
