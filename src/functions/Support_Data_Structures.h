@@ -90,6 +90,7 @@ private:
   std::vector<std::vector<T>> blocks_;
   std::vector<size_t> starts_;  // the position of each block's first element
   size_t size_ = 0;
+  mutable size_t hint_ = 0;     // the block BlockOf found last
 };
 
 class CDS_Stack {
@@ -277,9 +278,13 @@ void ClearDataStructures();
 
 template <typename T>
 size_t CBlockArray<T>::BlockOf(size_t pos) const {
+  // Searches probe one block many times in a row: try the last one found.
+  const size_t n = starts_.size();
+  if (hint_ < n && starts_[hint_] <= pos && (hint_ + 1 == n || pos < starts_[hint_ + 1])) return hint_;
   // The last block that starts at or before pos.
   auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
-  return static_cast<size_t>(it - starts_.begin()) - 1;
+  hint_ = static_cast<size_t>(it - starts_.begin()) - 1;
+  return hint_;
 }
 
 template <typename T>
