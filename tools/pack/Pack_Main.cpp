@@ -175,9 +175,14 @@ public:
     return true;
   }
 
-  // Waits for the runner to end, showing its records.
+  // Waits for the runner to end, showing its records; Ctrl+C or a
+  // termination of this program asks the runner to end too.
   int Wait() {
     while (!Service()) {
+      if (g_Stop) {
+        Stop();
+        break;
+      }
       pollfd p{fd_, POLLIN, 0};
       ::poll(&p, 1, 50);
     }
