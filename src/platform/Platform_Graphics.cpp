@@ -786,7 +786,9 @@ public:
         from = {0, 0, source.w, source.h};
       }
       if (sameSize && copyImage_) {
-        CopyPixels(backTexture_, source.x, source.y, canvasTexture_, dest.x, dest.y, source.w, source.h);
+        CopyPixels(Texture{backTexture_, backFramebuffer_, backWidth_, backHeight_}, source.x, source.y,
+                   Texture{canvasTexture_, canvasFramebuffer_, canvasWidth_, canvasHeight_}, dest.x, dest.y, source.w,
+                   source.h);
       } else {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, canvasFramebuffer_);
         glBlitFramebuffer(from.x, from.y, from.x + from.w, from.y + from.h, dest.x, dest.y, dest.x + dest.w,
@@ -968,12 +970,24 @@ private:
     return ok;
   }
 
-  // Copies a rectangle of texels between two textures of the same format
-  // as they are: no drawing, so nothing for the driver to compile.
-  void CopyPixels(GLuint source, int sx, int sy, GLuint dest, int dx, int dy, int w, int h) {
-    // Only what lies inside both textures, as a blit would.
+  // Copies a w x h rectangle of texels between two textures of the same
+  // format as they are: no drawing, so nothing for the driver to compile.
+  // Like a blit, it copies only what lies inside both textures.
+  void CopyPixels(const Texture& source, int sx, int sy, const Texture& dest, int dx, int dy, int w, int h) {
+    // Moves the start of the span right by `by` in both textures.
+    auto cut = [](int by, int& s, int& d, int& length) {
+      s += by;
+      d += by;
+      length -= by;
+    };
+    if (sx < 0) cut(-sx, sx, dx, w);
+    if (dx < 0) cut(-dx, sx, dx, w);
+    if (sy < 0) cut(-sy, sy, dy, h);
+    if (dy < 0) cut(-dy, sy, dy, h);
+    w = std::min({w, source.width - sx, dest.width - dx});
+    h = std::min({h, source.height - sy, dest.height - dy});
     if (w <= 0 || h <= 0) return;
-    glCopyImageSubData(source, GL_TEXTURE_2D, 0, sx, sy, 0, dest, GL_TEXTURE_2D, 0, dx, dy, 0, w, h, 1);
+    glCopyImageSubData(source.id, GL_TEXTURE_2D, 0, sx, sy, 0, dest.id, GL_TEXTURE_2D, 0, dx, dy, 0, w, h, 1);
   }
 
   bool BuildPipeline() {

@@ -151,6 +151,34 @@ TEST_F(GfxTest, WindowColourAroundTheDrawingRectangle) {
   SetPresentsWait(true);
 }
 
+TEST_F(GfxTest, APresentReachingBeyondTheWindowShowsWhatLiesInside) {
+  // The back buffer in four quadrants of 32 x 24, shown unscaled at places
+  // that reach past each side of a 40 x 30 window, as a drawing larger than
+  // a full screen is.
+  AttachGameWindow();
+  SetRegionScale(0, false);
+  WindowSetSize(40, 30);
+  const uint32_t quadrants[4] = {kRed, kGreen, kBlue, kWhite};
+  for (int q = 0; q < 4; ++q) {
+    SetViewport((q % 2) * 32, (q / 2) * 24, 32, 24);
+    Device()->Clear(quadrants[q]);
+  }
+  ASSERT_TRUE(Device()->Present({0, 0, 64, 48}, {-10, -5, 64, 48}));
+  CBitmap32 window = CaptureWindow();
+  ASSERT_EQ(window.Width(), 40);
+  ASSERT_EQ(window.Height(), 30);
+  EXPECT_EQ(window.At(0, 0), kRed);       // from (10, 5)
+  EXPECT_EQ(window.At(21, 18), kRed);     // from (31, 23)
+  EXPECT_EQ(window.At(22, 0), kGreen);    // from (32, 5)
+  EXPECT_EQ(window.At(0, 19), kBlue);     // from (10, 24)
+  EXPECT_EQ(window.At(39, 29), kWhite);   // from (49, 34)
+  ASSERT_TRUE(Device()->Present({0, 0, 64, 48}, {30, 20, 64, 48}));
+  window = CaptureWindow();
+  EXPECT_EQ(window.At(30, 20), kRed);     // from (0, 0)
+  EXPECT_EQ(window.At(39, 29), kRed);     // from (9, 9)
+  EXPECT_EQ(window.At(29, 19), kWhite);   // left from the first picture, (39, 24)
+}
+
 TEST_F(GfxTest, TransitionFramesHalfWay) {
   // The thirteen transitions from a blue frame to a red one, each caught at
   // the 40th of its 80 presents, side by side in one picture.
