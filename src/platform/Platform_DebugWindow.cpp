@@ -318,7 +318,6 @@ public:
 private:
   template <class Draw>
   void OneFrame(const std::vector<SDL_Event>& events, Draw draw, bool swap) {
-    const GLuint framebuffer = 0;
     CKeep keep;
     SDL_GL_MakeCurrent(window_, context_);
     ImGui::SetCurrentContext(imgui_);
@@ -327,14 +326,7 @@ private:
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     draw(ImGui::GetIO().DisplaySize);
-    ImGui::Render();
-    ImDrawData* data = ImGui::GetDrawData();
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, static_cast<GLsizei>(data->DisplaySize.x), static_cast<GLsizei>(data->DisplaySize.y));
-    const ImVec4 back = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
-    glClearColor(back.x, back.y, back.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(data);
+    RenderImGuiFrame(0);
     if (swap) SDL_GL_SwapWindow(window_);
   }
 
@@ -358,13 +350,7 @@ public:
       io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
       ImGui::NewFrame();
       draw(io.DisplaySize);
-      ImGui::Render();
-      glBindFramebuffer(GL_FRAMEBUFFER, target.Framebuffer());
-      glViewport(0, 0, width, height);
-      const ImVec4 back = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
-      glClearColor(back.x, back.y, back.z, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT);
-      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      RenderImGuiFrame(target.Framebuffer());
     }
     if (ok) ok = target.Read(pixels);
     return ok;

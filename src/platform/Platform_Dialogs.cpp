@@ -145,16 +145,7 @@ public:
   }
 
   // Draws the frame into the window's back buffer, or into `framebuffer`.
-  void Render(GLuint framebuffer = 0) {
-    ImGui::Render();
-    ImDrawData* data = ImGui::GetDrawData();
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, static_cast<GLsizei>(data->DisplaySize.x), static_cast<GLsizei>(data->DisplaySize.y));
-    const ImVec4 back = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
-    glClearColor(back.x, back.y, back.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(data);
-  }
+  void Render(GLuint framebuffer = 0) { RenderImGuiFrame(framebuffer); }
 
   void Present() {
     Render();

@@ -69,6 +69,19 @@ inline bool OpenImGuiWindow(RImGuiWindow& w, const char* title, int x, int y, in
   return w.glBackend;
 }
 
+// Renders the ImGui frame begun last into `framebuffer` (0: the window's
+// back buffer), on the window background colour.
+inline void RenderImGuiFrame(GLuint framebuffer) {
+  ImGui::Render();
+  ImDrawData* data = ImGui::GetDrawData();
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, static_cast<GLsizei>(data->DisplaySize.x), static_cast<GLsizei>(data->DisplaySize.y));
+  const ImVec4 back = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+  glClearColor(back.x, back.y, back.z, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(data);
+}
+
 // A colour buffer of the current OpenGL context to draw a picture into.
 class COffscreenTarget {
 public:
