@@ -786,9 +786,7 @@ public:
         from = {0, 0, source.w, source.h};
       }
       if (sameSize && copyImage_) {
-        CopyPixels(Texture{backTexture_, backFramebuffer_, backWidth_, backHeight_}, source.x, source.y,
-                   Texture{canvasTexture_, canvasFramebuffer_, canvasWidth_, canvasHeight_}, dest.x, dest.y, source.w,
-                   source.h);
+        CopyPixels(BackBuffer(), source.x, source.y, Canvas(), dest.x, dest.y, source.w, source.h);
       } else {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, canvasFramebuffer_);
         glBlitFramebuffer(from.x, from.y, from.x + from.w, from.y + from.h, dest.x, dest.y, dest.x + dest.w,
@@ -924,14 +922,11 @@ private:
   Texture CurrentTarget() const {
     if (target_ != 0)
       if (auto it = textures_.find(target_); it != textures_.end()) return it->second;
-    return Texture{backTexture_, backFramebuffer_, backWidth_, backHeight_};
+    return BackBuffer();
   }
-
-  GLuint CurrentFramebuffer() const {
-    if (target_ == 0) return backFramebuffer_;
-    auto it = textures_.find(target_);
-    return it == textures_.end() ? backFramebuffer_ : it->second.framebuffer;
-  }
+  GLuint CurrentFramebuffer() const { return CurrentTarget().framebuffer; }
+  Texture BackBuffer() const { return {backTexture_, backFramebuffer_, backWidth_, backHeight_}; }
+  Texture Canvas() const { return {canvasTexture_, canvasFramebuffer_, canvasWidth_, canvasHeight_}; }
 
   // A texture to draw from, holding `pixels` (or undefined texels).
   bool MakeImage(int width, int height, const uint32_t* pixels, GLuint& texture) {
@@ -949,11 +944,8 @@ private:
   }
 
   bool MakeTarget(int width, int height, GLuint& texture, GLuint& framebuffer) {
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    boundTexture_ = -1;
+    framebuffer = 0;
+    if (!MakeImage(width, height, nullptr, texture)) return false;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
