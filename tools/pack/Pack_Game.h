@@ -126,6 +126,9 @@ void ForEachSection(G& game, F&& f) {
 int32_t DefaultCipherSeed(int32_t gameId);
 std::array<uint8_t, 16> DefaultGuid(int32_t gameId);
 
+// The whole of a file; a PackError naming it when it cannot be read.
+Bytes ReadFile(const std::filesystem::path& file);
+
 class CCodeMap;
 // Every file that loading a project reads from now on goes into `log`
 // (absolute paths), until it is set to null.

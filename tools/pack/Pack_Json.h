@@ -20,10 +20,9 @@ namespace pack {
 
 using json = nlohmann::ordered_json;
 
-Bytes ReadFile(const std::filesystem::path& file);
+void WriteFile(const std::filesystem::path& file, std::span<const uint8_t> data);
 // Adds a file the builder reads to the log of LogProjectReads.
 void NoteProjectRead(const std::filesystem::path& file);
-void WriteFile(const std::filesystem::path& file, std::span<const uint8_t> data);
 
 // One JSON object of game.json, read field by field. Every key it holds
 // must be read, so that a misspelt key is an error instead of a setting

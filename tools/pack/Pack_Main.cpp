@@ -64,12 +64,6 @@ int Usage(const std::string& message) {
   return 2;
 }
 
-pack::Bytes ReadFile(const std::string& path) {
-  pack::Bytes data;
-  if (!platform::ReadWholeFile(path, data)) throw pack::PackError(path + ": cannot read the file");
-  return data;
-}
-
 void WriteOutput(const std::string& path, const pack::Bytes& data, bool executable) {
   if (platform::WriteFileAtomic(path, data) != platform::CAtomicFileWriter::CommitResult::Written)
     throw pack::PackError(path + ": cannot write the file");
@@ -79,18 +73,19 @@ void WriteOutput(const std::string& path, const pack::Bytes& data, bool executab
 // The runner is installed (and built) beside the builder.
 std::string DefaultRunner() { return (fs::path(platform::ExecutablePath()).parent_path() / "korvane").string(); }
 
-// A temporary game file, removed with this object.
-class CTempGame {
+// A temporary file named korvane-run-XXXXXX`suffix`, removed with this
+// object.
+class CTempFile {
 public:
-  CTempGame() {
-    path_ = (fs::temp_directory_path() / "korvane-run-XXXXXX.kvg").string();
-    const int fd = ::mkstemps(path_.data(), 4);
+  explicit CTempFile(const std::string& suffix) {
+    path_ = (fs::temp_directory_path() / ("korvane-run-XXXXXX" + suffix)).string();
+    const int fd = ::mkstemps(path_.data(), static_cast<int>(suffix.size()));
     if (fd < 0) throw pack::PackError(path_ + ": cannot make a temporary file");
     ::close(fd);
   }
-  ~CTempGame() { std::remove(path_.c_str()); }
-  CTempGame(const CTempGame&) = delete;
-  CTempGame& operator=(const CTempGame&) = delete;
+  ~CTempFile() { std::remove(path_.c_str()); }
+  CTempFile(const CTempFile&) = delete;
+  CTempFile& operator=(const CTempFile&) = delete;
   const std::string& Path() const { return path_; }
 
 private:
@@ -254,7 +249,7 @@ std::vector<std::string> PlayArguments(const std::string& runner, const std::vec
 }
 
 int Play(const std::string& runner, const std::vector<std::string>& options, const std::string& project) {
-  CTempGame game;
+  CTempFile game(".kvg");
   CBuild build;
   BuildInto(project, game.Path(), build);
   CatchStopSignals();
@@ -264,7 +259,7 @@ int Play(const std::string& runner, const std::vector<std::string>& options, con
 }
 
 int Check(const std::string& runner, const std::string& project) {
-  CTempGame game;
+  CTempFile game(".kvg");
   CBuild build;
   BuildInto(project, game.Path(), build);
   CRunnerProcess process(build.map, project);
@@ -326,9 +321,8 @@ private:
 int Watch(const std::string& runner, const std::vector<std::string>& options, const std::string& project) {
   CatchStopSignals();
   CProjectWatch watch(project);
-  CTempGame game;
-  CTempGame place;
-  std::remove(place.Path().c_str());
+  CTempFile game(".kvg");
+  CTempFile place(".txt");  // empty: no place yet
   std::vector<std::string> playOptions{"--window-place", place.Path()};
   playOptions.insert(playOptions.end(), options.begin(), options.end());
   CBuild build;
@@ -427,13 +421,13 @@ int main(int argc, char** argv) {
 
   try {
     if (!dump.empty()) {
-      pack::Bytes file = ReadFile(dump);
+      pack::Bytes file = pack::ReadFile(dump);
       std::string listing = pack::Dump(pack::ReadGame(file), file);
       std::fwrite(listing.data(), 1, listing.size(), stdout);
       return 0;
     }
     if (!unpack.empty()) {
-      pack::SaveProject(pack::ReadGame(ReadFile(unpack)), unpackDir);
+      pack::SaveProject(pack::ReadGame(pack::ReadFile(unpack)), unpackDir);
       return 0;
     }
     if (run || watch || check) {
@@ -450,7 +444,7 @@ int main(int argc, char** argv) {
       output = name.string() + (exe ? "" : ".kvg");
     }
     if (exe)
-      WriteOutput(output, pack::WriteExecutable(game, ReadFile(runner.empty() ? DefaultRunner() : runner)), true);
+      WriteOutput(output, pack::WriteExecutable(game, pack::ReadFile(runner.empty() ? DefaultRunner() : runner)), true);
     else
       WriteOutput(output, pack::WriteGameFile(game), false);
     return 0;
