@@ -18,6 +18,20 @@ void ClearDataStructures() {
 
 // --- Element comparison ---
 
+namespace {
+
+// The comparison with the frequent case first: two reals further apart than
+// a positive precision. A finite difference means both are finite.
+[[gnu::always_inline]] inline int Compare(const RValue& a, const RValue& b) {
+  if (a.kind == VALUE_REAL && b.kind == VALUE_REAL && g_precision > 0) {
+    const double d = a.real - b.real;
+    if (std::isfinite(d) && std::fabs(d) > g_precision) return d < 0 ? -1 : 1;
+  }
+  return CompareValues(a, b);
+}
+
+}  // namespace
+
 int CompareValues(const RValue& a, const RValue& b) {
   if (a.kind == VALUE_STRING || b.kind == VALUE_STRING) {
     if (a.kind != b.kind) return a.kind == VALUE_STRING ? 1 : -1;
@@ -246,26 +260,28 @@ constexpr size_t kScanRange = 8;
 }  // namespace
 
 size_t CDS_Map::LowerBound(const RValue& key) const {
+  CBlockArray<REntry>::Reader at(entries);
   size_t lo = 0;
   size_t hi = entries.Size();
   while (hi - lo > kScanRange) {
     const size_t mid = lo + (hi - lo) / 2;
-    if (CompareValues(entries[mid].key, key) < 0) lo = mid + 1;
+    if (Compare(at[mid].key, key) < 0) lo = mid + 1;
     else hi = mid;
   }
-  while (lo < hi && CompareValues(entries[lo].key, key) < 0) ++lo;
+  while (lo < hi && Compare(at[lo].key, key) < 0) ++lo;
   return lo;
 }
 
 size_t CDS_Map::UpperBound(const RValue& key) const {
+  CBlockArray<REntry>::Reader at(entries);
   size_t lo = 0;
   size_t hi = entries.Size();
   while (hi - lo > kScanRange) {
     const size_t mid = lo + (hi - lo) / 2;
-    if (CompareValues(entries[mid].key, key) <= 0) lo = mid + 1;
+    if (Compare(at[mid].key, key) <= 0) lo = mid + 1;
     else hi = mid;
   }
-  while (lo < hi && CompareValues(entries[lo].key, key) <= 0) ++lo;
+  while (lo < hi && Compare(at[lo].key, key) <= 0) ++lo;
   return lo;
 }
 
@@ -273,7 +289,7 @@ void CDS_Map::Add(const RValue& key, const RValue& value) { entries.Insert(Upper
 
 std::optional<size_t> CDS_Map::Find(const RValue& key) const {
   const size_t at = LowerBound(key);
-  if (at < entries.Size() && CompareValues(entries[at].key, key) == 0) return at;
+  if (at < entries.Size() && Compare(entries[at].key, key) == 0) return at;
   return std::nullopt;
 }
 

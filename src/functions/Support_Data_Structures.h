@@ -73,6 +73,31 @@ public:
   }
   void Insert(size_t pos, T value);
   void Erase(size_t pos);
+
+  // Reads elements by position for a search that probes positions near
+  // each other in turn: the block of the last probe is kept, so that most
+  // probes index it directly. Valid while the array does not change.
+  class Reader {
+  public:
+    explicit Reader(const CBlockArray& array) : array_(array) {}
+    const T& operator[](size_t pos) {
+      // Positions before the block wrap around to large offsets.
+      if (pos - first_ >= count_) Load(pos);
+      return data_[pos - first_];
+    }
+
+  private:
+    void Load(size_t pos) {
+      const size_t b = array_.BlockOf(pos);
+      first_ = array_.starts_[b];
+      count_ = array_.blocks_[b].size();
+      data_ = array_.blocks_[b].data();
+    }
+    const CBlockArray& array_;
+    const T* data_ = nullptr;
+    size_t first_ = 0;
+    size_t count_ = 0;
+  };
   void Clear() {
     blocks_.clear();
     starts_.clear();
