@@ -4,6 +4,8 @@
 // take their short path here without looking further.
 #include "code/Code_Exec.h"
 
+#include <algorithm>
+
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Code_Interp.h"
@@ -418,6 +420,16 @@ int32_t ExecBlock(CRun& run, const RToken& node, RValue& result) {
   return ST_NORMAL;
 }
 
+// A block with a loop step among its statements.
+int32_t ExecBlockWithSteps(CRun& run, const RToken& node, RValue& result) {
+  if (TooDeep(run, node)) return ST_ERROR;
+  for (const RToken& statement : node.children) {
+    int32_t status = ExecuteStepOrStatement(run, statement, result);
+    if (status != ST_NORMAL) return status;
+  }
+  return ST_NORMAL;
+}
+
 int32_t ExecAssign(CRun& run, const RToken& node, RValue& result) {
   return TooDeep(run, node) ? ST_ERROR : Assign(run, node, result);
 }
@@ -469,7 +481,7 @@ int32_t ExecFor(CRun& run, const RToken& node, RValue& result) {
     int32_t body = ExecuteStatement(run, node.children[3], result);
     if (body == ST_BREAK) return ST_NORMAL;
     if (body != ST_NORMAL && body != ST_CONTINUE) return body;
-    status = ExecuteStatement(run, node.children[2], scratch);
+    status = ExecuteStepOrStatement(run, node.children[2], scratch);
   }
   return status;
 }
@@ -529,9 +541,15 @@ void BindNode(RToken& node) {
   switch (node.op) {
     case X_CALL_BUILTIN:
     case X_CALL_SCRIPT: node.exec = ExecCall; break;
-    case S_BLOCK: node.exec = ExecBlock; break;
+    case S_BLOCK:
+      node.exec = std::any_of(node.children.begin(), node.children.end(),
+                              [](const RToken& statement) { return statement.op == S_STEP_LOCAL; })
+                      ? ExecBlockWithSteps
+                      : ExecBlock;
+      break;
     case S_ASSIGN: node.exec = ExecAssign; break;
-    case S_ASSIGN_LOCAL: node.exec = AssignSimpleFor<true>(node.id); break;
+    case S_ASSIGN_LOCAL:
+    case S_STEP_LOCAL: node.exec = AssignSimpleFor<true>(node.id); break;
     case S_ASSIGN_SELF: node.exec = AssignSimpleFor<false>(node.id); break;
     case S_APPEND_LOCAL: node.exec = ExecAppend<true>; break;
     case S_APPEND_SELF: node.exec = ExecAppend<false>; break;

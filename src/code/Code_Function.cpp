@@ -35,7 +35,7 @@ struct FunctionTable {
   std::unordered_map<std::string, int32_t> first;
 };
 
-FunctionTable& Table() {
+[[gnu::always_inline]] inline FunctionTable& Table() {
   static FunctionTable table;
   return table;
 }
@@ -140,6 +140,31 @@ private:
 }
 
 
+// An argument into its slot, which holds the zero value: constants and
+// `var` and argument slots are copied on the spot, anything else evaluated.
+[[gnu::always_inline]] inline bool EvaluateArgument(CRun& run, const RToken& node, RValue& slot) {
+  switch (node.op) {
+    case X_CONST:
+      slot = node.value;
+      return true;
+    case X_VAR_ARGUMENT:
+      slot = g_ArgumentSlots[node.slot];
+      return true;
+    case X_VAR_LOCAL:
+      if (run.locals) {
+        const RVariable& v = run.locals->slots[static_cast<size_t>(node.slot)];
+        if (v.id != CLocalFrame::kUnassigned) {
+          slot = v.value;
+          return true;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return Evaluate(run, node, slot);
+}
+
 }  // namespace
 
 int32_t RegisterFunction(std::string_view name, BuiltinFunction handler, int32_t argCount) {
@@ -205,7 +230,7 @@ bool CallFunction(CRun& run, const RToken& node, RValue& target) {
   const RToken* children = node.children.data();
   for (int32_t i = 0; i < count; ++i) {
     frame.used = i + 1;
-    if (!Evaluate(run, children[i], args[i])) return false;
+    if (!EvaluateArgument(run, children[i], args[i])) return false;
   }
   if (node.id < kScriptIdBase) {
     // The handler overwrites a fresh zero value.

@@ -7,6 +7,7 @@
 
 #include "code/Code_Main.h"
 #include "code/Code_Ops.h"
+#include "code/Code_Phase1.h"
 #include "code/Variable_Class.h"
 #include "code/Variable_Value.h"
 #include "run/Instance_Class.h"
@@ -129,6 +130,22 @@ inline bool Evaluate(CRun& run, const RToken& node, RValue& out) { return node.e
 
 // Runs a statement node; returns its status.
 inline int32_t ExecuteStatement(CRun& run, const RToken& node, RValue& result) {
+  return node.exec(run, node, result);
+}
+
+// The same for a statement that may be a loop's step on a `var` slot
+// (S_STEP_LOCAL): when the slot holds a real, the step is done here as its
+// routine would do it.
+[[gnu::always_inline]] inline int32_t ExecuteStepOrStatement(CRun& run, const RToken& node, RValue& result) {
+  if (node.op == S_STEP_LOCAL && run.locals && !stack_guard::Low()) {
+    RVariable& v = run.locals->slots[static_cast<size_t>(node.children[0].slot)];
+    if (v.id != CLocalFrame::kUnassigned && v.value.kind == VALUE_REAL) {
+      const double c = node.children[1].value.real;
+      v.value.real = node.id == TK_ADD_ASSIGN ? v.value.real + c : v.value.real - c;
+      result = v.value;
+      return ST_NORMAL;
+    }
+  }
   return node.exec(run, node, result);
 }
 // Sets the node's routines from its operation.

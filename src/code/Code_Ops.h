@@ -55,6 +55,9 @@ enum Op : uint16_t {
   S_ASSIGN_SELF,
   S_APPEND_LOCAL,
   S_APPEND_SELF,
+  // v += c or v -= c on a `var` slot with c a real constant: a loop's step,
+  // done inline where statements are run when v holds a real.
+  S_STEP_LOCAL,
   // Assignments to an array element of a `var` slot or of self.
   S_ASSIGN_ELEM_LOCAL,
   S_ASSIGN_ELEM_SELF,

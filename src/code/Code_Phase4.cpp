@@ -154,6 +154,9 @@ private:
       if (left.op == target.op && left.id == target.id && left.owner == target.owner && IsPlainRead(value.children[1]))
         return local ? S_APPEND_LOCAL : S_APPEND_SELF;
     }
+    if (local && (node.id == TK_ADD_ASSIGN || node.id == TK_SUB_ASSIGN) && value.op == X_CONST &&
+        value.value.kind == VALUE_REAL && value.value.str.Empty())
+      return S_STEP_LOCAL;
     return local ? S_ASSIGN_LOCAL : S_ASSIGN_SELF;
   }
 
