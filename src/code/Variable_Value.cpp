@@ -18,6 +18,19 @@ RString::RString(std::string_view text) {
   std::memcpy(rep_->Chars(), text.data(), text.size());
 }
 
+RString RString::Char(char c) {
+  // One buffer per byte value, made once; each copy only counts a reference.
+  static const auto* const table = [] {
+    auto* t = new RString[256];
+    for (int i = 0; i < 256; ++i) {
+      const char one = static_cast<char>(i);
+      t[i] = RString(std::string_view(&one, 1));
+    }
+    return t;
+  }();
+  return table[static_cast<unsigned char>(c)];
+}
+
 void RString::Append(std::string_view more) {
   if (more.empty()) return;
   const size_t size = Size();

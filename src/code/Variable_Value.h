@@ -23,6 +23,8 @@ public:
   RString(std::string_view text);  // NOLINT: texts convert implicitly
   RString(const char* text) : RString(std::string_view(text)) {}
   RString(const std::string& text) : RString(std::string_view(text)) {}
+  // The one-character text c, shared: making it allocates nothing.
+  static RString Char(char c);
   RString(const RString& other) noexcept : rep_(other.rep_) {
     if (rep_) ++rep_->refs;
   }

@@ -51,7 +51,9 @@ size_t Find(std::string_view text, std::string_view pattern, size_t from) {
 // A 1-based position or count argument, rounded.
 using args::Int64;
 
-void SetText(RValue& result, std::string_view text) { result = RValue(RString(text)); }
+void SetText(RValue& result, std::string_view text) {
+  result = RValue(text.size() == 1 ? RString::Char(text[0]) : RString(text));
+}
 
 // --- Conversions ---
 
