@@ -22,9 +22,10 @@ namespace operators {
 // The quotient truncated toward zero, as the low 32 bits of the truncated
 // value read as a signed integer.
 inline int32_t TruncatedQuotient(double l, double r) {
-  double q = std::trunc(l / r);
-  if (!std::isfinite(q)) return 0;
-  if (std::fabs(q) >= 9.2e18) return 0;  // beyond 64 bits the low 32 bits are zero
+  const double q = l / r;
+  // NaN, the infinities and anything beyond 64 bits (where the low 32 bits
+  // are zero) give 0. The conversion to an integer truncates toward zero.
+  if (!(std::fabs(q) < 9.2e18)) return 0;
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(q))));
 }
 
