@@ -56,7 +56,7 @@ size_t SizeOf(const CDS_Priority& p) { return p.Size(); }
 void Empty(CDS_Stack& s) { s.items.clear(); }
 void Empty(CDS_Queue& q) { q.Clear(); }
 void Empty(CDS_List& l) { l.items.clear(); }
-void Empty(CDS_Map& m) { m.entries.Clear(); }
+void Empty(CDS_Map& m) { m.Clear(); }
 void Empty(CDS_Priority& p) { p.Clear(); }
 
 template <typename T>
@@ -184,7 +184,7 @@ void F_MapReplace(CInstance*, CInstance*, int32_t, RValue&, Args a) {
 void F_MapDelete(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   CDS_Map* m = Map(a);
   if (!m) return;
-  if (std::optional<size_t> at = m->Find(a[1])) m->entries.Erase(*at);
+  if (std::optional<size_t> at = m->Find(a[1])) m->Erase(*at);
 }
 void F_MapExists(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
   if (CDS_Map* m = Map(a)) SetFlag(result, m->Find(a[1]).has_value());

@@ -260,6 +260,7 @@ constexpr size_t kScanRange = 8;
 }  // namespace
 
 size_t CDS_Map::LowerBound(const RValue& key) const {
+  if (InOrder()) return entries.PartitionPoint([&key](const REntry& e) { return Compare(e.key, key) < 0; });
   CBlockArray<REntry>::Reader at(entries);
   size_t lo = 0;
   size_t hi = entries.Size();
@@ -273,6 +274,7 @@ size_t CDS_Map::LowerBound(const RValue& key) const {
 }
 
 size_t CDS_Map::UpperBound(const RValue& key) const {
+  if (InOrder()) return entries.PartitionPoint([&key](const REntry& e) { return Compare(e.key, key) <= 0; });
   CBlockArray<REntry>::Reader at(entries);
   size_t lo = 0;
   size_t hi = entries.Size();
@@ -285,7 +287,34 @@ size_t CDS_Map::UpperBound(const RValue& key) const {
   return lo;
 }
 
-void CDS_Map::Add(const RValue& key, const RValue& value) { entries.Insert(UpperBound(key), REntry{key, value}); }
+bool CDS_Map::InOrder() const {
+  if (counted_ != entries.Version()) {
+    descents_ = 0;
+    CBlockArray<REntry>::Reader at(entries);
+    for (size_t i = 1; i < entries.Size(); ++i) descents_ += KeyLess(at[i].key, at[i - 1].key);
+    counted_ = entries.Version();
+  }
+  return descents_ == 0;
+}
+
+void CDS_Map::Add(const RValue& key, const RValue& value) {
+  const size_t at = UpperBound(key);  // brings the count up to date
+  // The new entry comes between the neighbours at - 1 and at.
+  if (at > 0 && at < entries.Size()) descents_ -= Descends(at - 1);
+  entries.Insert(at, REntry{key, value});
+  if (at > 0) descents_ += Descends(at - 1);
+  if (at + 1 < entries.Size()) descents_ += Descends(at);
+  counted_ = entries.Version();
+}
+
+void CDS_Map::Erase(size_t at) {
+  InOrder();  // brings the count up to date
+  if (at > 0) descents_ -= Descends(at - 1);
+  if (at + 1 < entries.Size()) descents_ -= Descends(at);
+  entries.Erase(at);
+  if (at > 0 && at < entries.Size()) descents_ += Descends(at - 1);
+  counted_ = entries.Version();
+}
 
 std::optional<size_t> CDS_Map::Find(const RValue& key) const {
   const size_t at = LowerBound(key);

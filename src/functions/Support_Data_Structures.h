@@ -63,6 +63,8 @@ template <typename T>
 class CBlockArray {
 public:
   size_t Size() const { return size_; }
+  // Changes with every insertion, erasure and clearing.
+  uint64_t Version() const { return version_; }
   T& operator[](size_t pos) {
     const size_t b = BlockOf(pos);
     return blocks_[b][pos - starts_[b]];
@@ -73,6 +75,22 @@ public:
   }
   void Insert(size_t pos, T value);
   void Erase(size_t pos);
+
+  // The first position whose element fails `holds`, for a predicate that
+  // holds for an initial run of the elements and fails for the rest.
+  template <typename Pred>
+  size_t PartitionPoint(Pred holds) const {
+    size_t lo = 0;
+    size_t hi = blocks_.size();
+    while (lo < hi) {  // the first block whose last element fails
+      const size_t mid = lo + (hi - lo) / 2;
+      if (holds(blocks_[mid].back())) lo = mid + 1;
+      else hi = mid;
+    }
+    if (lo == blocks_.size()) return size_;
+    const std::vector<T>& block = blocks_[lo];
+    return starts_[lo] + static_cast<size_t>(std::partition_point(block.begin(), block.end(), holds) - block.begin());
+  }
 
   // Reads elements by position for a search that probes positions near
   // each other in turn: the block of the last probe is kept, so that most
@@ -102,6 +120,7 @@ public:
     blocks_.clear();
     starts_.clear();
     size_ = 0;
+    ++version_;
   }
 
 private:
@@ -115,6 +134,7 @@ private:
   std::vector<std::vector<T>> blocks_;
   std::vector<size_t> starts_;  // the position of each block's first element
   size_t size_ = 0;
+  uint64_t version_ = 0;
   mutable size_t hint_ = 0;     // the block BlockOf found last
 };
 
@@ -148,6 +168,15 @@ public:
 
 // Keys in order of the element comparison, equal keys in the order they
 // were added. Searches bisect down to ranges of 8 entries and then scan.
+//
+// Where keys within the comparison's tolerance of each other were added
+// out of their exact order, that probe sequence decides what a search
+// finds. While the keys stand in the exact order of KeyLess, the entries
+// that compare less than any value are an initial run of them, so every
+// search finds the same place and the map uses a plain two-level one. The
+// map counts the neighbours out of that order to know which case holds: as
+// it goes through Add, Erase and Clear, and all over again after any other
+// change to the entries.
 class CDS_Map {
 public:
   struct REntry {
@@ -157,6 +186,8 @@ public:
   size_t Size() const { return entries.Size(); }
   // Inserts after every key that compares less or equal.
   void Add(const RValue& key, const RValue& value);
+  void Erase(size_t at);
+  void Clear() { entries.Clear(); }
   // The first key that compares equal.
   std::optional<size_t> Find(const RValue& key) const;
   // The first position whose key is not less than key, and the first
@@ -165,6 +196,15 @@ public:
   size_t UpperBound(const RValue& key) const;
 
   CBlockArray<REntry> entries;
+
+private:
+  // Whether the keys at i and i + 1 stand against the exact order.
+  bool Descends(size_t i) const { return KeyLess(entries[i + 1].key, entries[i].key); }
+  // Whether the keys stand in the exact order, counted again when the
+  // entries changed other than through this map.
+  bool InOrder() const;
+  mutable size_t descents_ = 0;     // the neighbours whose keys stand against it
+  mutable uint64_t counted_ = 0;    // the entries' version that count is for
 };
 
 // Entries in the order they were added, except that removing one moves the
@@ -328,6 +368,7 @@ void CBlockArray<T>::Insert(size_t pos, T value) {
   std::vector<T>& block = blocks_[b];
   block.insert(block.begin() + static_cast<std::ptrdiff_t>(pos - starts_[b]), std::move(value));
   ++size_;
+  ++version_;
   if (block.size() >= 2 * kBlockSize) {
     // Split the full block in two halves.
     std::vector<T> upper;
@@ -356,6 +397,7 @@ void CBlockArray<T>::Erase(size_t pos) {
   std::vector<T>& block = blocks_[b];
   block.erase(block.begin() + static_cast<std::ptrdiff_t>(pos - starts_[b]));
   --size_;
+  ++version_;
   // Neighbouring blocks that fit into one are joined, so that the number of
   // blocks stays in proportion to the size however the erasing goes.
   if (block.empty()) {

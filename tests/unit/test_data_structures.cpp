@@ -348,6 +348,44 @@ TEST_F(DataStructures, LargeMapStaysOrdered) {
   EXPECT_EQ(map.entries[0].value.real, 2.0);
 }
 
+// The map's searches find what bisecting by position down to 8 entries and
+// scanning finds, whether its keys stand in their exact order (spread
+// keys) or keys within the tolerance were added out of it (crowded keys).
+TEST_F(DataStructures, MapSearchesMatchThePlainBisection) {
+  auto plain = [](const CDS_Map& map, const RValue& key, bool upper) {
+    auto before = [&](size_t i) {
+      const int c = CompareValues(map.entries[i].key, key);
+      return upper ? c <= 0 : c < 0;
+    };
+    size_t lo = 0, hi = map.Size();
+    while (hi - lo > 8) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (before(mid)) lo = mid + 1;
+      else hi = mid;
+    }
+    while (lo < hi && before(lo)) ++lo;
+    return lo;
+  };
+  CTestRandom rng{13};
+  for (double precision : {kDefaultPrecision, 0.0}) {
+    SetPrecision(precision);
+    for (int crowded = 0; crowded < 2; ++crowded) {
+      CDS_Map map;
+      auto next = [&] { return crowded ? CrowdedValues(rng, 1)[0] : R(rng.Below(100000) * 0.01); };
+      for (int step = 0; step < 3000; ++step) {
+        if (rng.Below(4) > 0 || map.Size() == 0) map.Add(next(), R(step));
+        else map.Erase(rng.Below(static_cast<uint32_t>(map.Size())));
+        for (int probe = 0; probe < 3; ++probe) {
+          const RValue key = probe == 0 && map.Size() > 0 ? map.entries[rng.Below(static_cast<uint32_t>(map.Size()))].key
+                                                          : next();
+          ASSERT_EQ(map.LowerBound(key), plain(map, key, false)) << "step " << step;
+          ASSERT_EQ(map.UpperBound(key), plain(map, key, true)) << "step " << step;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(DataStructures, PrioritySequence) {
   Setup("global.p = ds_priority_create(); ds_priority_add(global.p, 'a', 5); ds_priority_add(global.p, 'b', 1);"
         "ds_priority_add(global.p, 'c', 9); ds_priority_add(global.p, 'd', 1); ds_priority_add(global.p, 'e', 9)");
