@@ -73,18 +73,18 @@ int32_t CompoundOperator(int32_t assignment) {
   }
 }
 
-// The stored value of a simple `var` slot (Local) or user variable of self;
+// The stored value of a simple `var` slot or user variable of self or other;
 // nothing when it holds none.
-template <bool Local>
+template <int32_t Owner>
 RValue* Stored(CRun& run, const RToken& target) {
-  const RVariable* v = FixedVariable<Local>(run, target);
+  const RVariable* v = FixedVariable<Owner>(run, target);
   return v ? const_cast<RValue*>(&v->value) : nullptr;
 }
 
 // The same variable's storage for a write, made if needed.
-template <bool Local>
+template <int32_t Owner>
 RValue& Place(CRun& run, const RToken& target) {
-  return FixedVariableForWrite<Local>(run, target).value;
+  return FixedVariableForWrite<Owner>(run, target).value;
 }
 
 // `place` += `value` for two strings: the text grows in place when the
@@ -97,16 +97,15 @@ void AppendString(RValue& place, const RValue& value, RValue& result) {
   result = place;
 }
 
-// Assignment to a simple `var` slot or user variable of self: the same
-// steps as the general assignment, on the variable's storage directly.
-// The steps of an assignment to a simple `var` slot or user variable of
-// self once its value is evaluated (`r`, `real`, `value`).
-template <bool Local>
+// Assignment to a simple `var` slot or user variable of self or other: the
+// same steps as the general assignment, on the variable's storage directly,
+// once the value is evaluated (`r`, `real`, `value`).
+template <int32_t Owner>
 [[gnu::noinline]] int32_t AssignSimpleWith(CRun& run, const RToken& node, RValue& result, NumResult r, double real,
                                            RValue& value) {
   const RToken& target = node.children[0];
   if (node.id == TK_ASSIGN) {
-    RValue& place = Place<Local>(run, target);
+    RValue& place = Place<Owner>(run, target);
     if (r == NumResult::Real) {
       SetReal(place, real);
       SetReal(result, real);
@@ -117,7 +116,7 @@ template <bool Local>
     return ST_NORMAL;
   }
   const int32_t op = CompoundOperator(node.id);
-  RValue* current = Stored<Local>(run, target);
+  RValue* current = Stored<Owner>(run, target);
   // A real and a real: the operator's real case on the variable itself,
   // which keeps the variable's text as the left operand's.
   double combined;
@@ -134,10 +133,10 @@ template <bool Local>
       RecordError(*run.code, node.pos, "Unknown variable " + VariableName(target.id));
       return ST_ERROR;
     }
-    if (Local && !run.locals) return ST_NORMAL;
+    if (Owner == OWNER_LOCAL && !run.locals) return ST_NORMAL;
     result = RValue();
     if (!ApplyBinary(*run.code, node.children[1].pos, op, value, result)) return ST_ERROR;
-    Place<Local>(run, target) = result;
+    Place<Owner>(run, target) = result;
     return ST_NORMAL;
   }
   if (op == TK_PLUS && current->kind == VALUE_STRING && value.kind == VALUE_STRING) {
@@ -153,10 +152,10 @@ template <bool Local>
   return ST_NORMAL;
 }
 
-// Assignment to a simple `var` slot or user variable of self with the
-// operator (`Op`, 0 for "=") known in advance: a plain real on the right
+// Assignment to a simple `var` slot or user variable of self or other with
+// the operator (`Op`, 0 for "=") known in advance: a plain real on the right
 // and, for a compound operator, a real in the variable take the short way.
-template <bool Local, int32_t Op>
+template <int32_t Owner, int32_t Op>
 int32_t ExecAssignSimple(CRun& run, const RToken& node, RValue& result) {
   if (TooDeep(run, node)) return ST_ERROR;
   const RToken& source = node.children[1];
@@ -165,11 +164,11 @@ int32_t ExecAssignSimple(CRun& run, const RToken& node, RValue& result) {
   const NumResult r = PlainLeaf(run, source, real) ? NumResult::Real : source.num(run, source, real, value);
   if (r == NumResult::Real) {
     if constexpr (Op == 0) {
-      SetReal(Place<Local>(run, node.children[0]), real);
+      SetReal(Place<Owner>(run, node.children[0]), real);
       SetReal(result, real);
       return ST_NORMAL;
     } else {
-      RValue* current = Stored<Local>(run, node.children[0]);
+      RValue* current = Stored<Owner>(run, node.children[0]);
       double combined;
       if (current && current->kind == VALUE_REAL && RealBinary(Op, current->real, real, combined)) {
         current->real = combined;
@@ -179,30 +178,30 @@ int32_t ExecAssignSimple(CRun& run, const RToken& node, RValue& result) {
     }
   }
   if (r == NumResult::Error) return ST_ERROR;
-  return AssignSimpleWith<Local>(run, node, result, r, real, value);
+  return AssignSimpleWith<Owner>(run, node, result, r, real, value);
 }
 
-template <bool Local>
+template <int32_t Owner>
 ExecFn AssignSimpleFor(int32_t assignment) {
   switch (assignment) {
-    case TK_ASSIGN: return ExecAssignSimple<Local, 0>;
-    case TK_ADD_ASSIGN: return ExecAssignSimple<Local, TK_PLUS>;
-    case TK_SUB_ASSIGN: return ExecAssignSimple<Local, TK_MINUS>;
-    case TK_MUL_ASSIGN: return ExecAssignSimple<Local, TK_TIMES>;
-    case TK_DIV_ASSIGN: return ExecAssignSimple<Local, TK_SLASH>;
-    case TK_OR_ASSIGN: return ExecAssignSimple<Local, TK_BIT_OR>;
-    case TK_AND_ASSIGN: return ExecAssignSimple<Local, TK_BIT_AND>;
-    default: return ExecAssignSimple<Local, TK_BIT_XOR>;
+    case TK_ASSIGN: return ExecAssignSimple<Owner, 0>;
+    case TK_ADD_ASSIGN: return ExecAssignSimple<Owner, TK_PLUS>;
+    case TK_SUB_ASSIGN: return ExecAssignSimple<Owner, TK_MINUS>;
+    case TK_MUL_ASSIGN: return ExecAssignSimple<Owner, TK_TIMES>;
+    case TK_DIV_ASSIGN: return ExecAssignSimple<Owner, TK_SLASH>;
+    case TK_OR_ASSIGN: return ExecAssignSimple<Owner, TK_BIT_OR>;
+    case TK_AND_ASSIGN: return ExecAssignSimple<Owner, TK_BIT_AND>;
+    default: return ExecAssignSimple<Owner, TK_BIT_XOR>;
   }
 }
 
 // v = v + e with e a plain read: like the general assignment, but a string
 // grows in place.
-template <bool Local>
+template <int32_t Owner>
 int32_t ExecAppend(CRun& run, const RToken& node, RValue& result) {
   if (TooDeep(run, node)) return ST_ERROR;
   const RToken& target = node.children[0];
-  RValue* current = Stored<Local>(run, target);
+  RValue* current = Stored<Owner>(run, target);
   // An unset variable takes the general path, with its messages.
   if (!current) return Assign(run, node, result);
   const RToken& sum = node.children[1];
@@ -224,7 +223,7 @@ int32_t ExecAppend(CRun& run, const RToken& node, RValue& result) {
 
 // Assignment to an element of an array of a `var` slot or of a user
 // variable of self: the general steps, without the owner to evaluate.
-template <bool Local>
+template <int32_t Owner>
 int32_t ExecAssignElement(CRun& run, const RToken& node, RValue& result) {
   if (TooDeep(run, node)) return ST_ERROR;
   const RToken& target = node.children[0];
@@ -235,7 +234,7 @@ int32_t ExecAssignElement(CRun& run, const RToken& node, RValue& result) {
   const NumResult r = EvaluateNumber(run, node.children[1], real, value);
   if (r == NumResult::Error) return ST_ERROR;
   if (node.id == TK_ASSIGN && r == NumResult::Real) {
-    SetReal(CVariableList::ElementForWrite(FixedVariableForWrite<Local>(run, target), index), real);
+    SetReal(CVariableList::ElementForWrite(FixedVariableForWrite<Owner>(run, target), index), real);
     SetReal(result, real);
     return ST_NORMAL;
   }
@@ -243,7 +242,7 @@ int32_t ExecAssignElement(CRun& run, const RToken& node, RValue& result) {
   if (node.id == TK_ASSIGN) {
     result = std::move(value);
   } else {
-    const RVariable* owner = FixedVariable<Local>(run, target);
+    const RVariable* owner = FixedVariable<Owner>(run, target);
     const RValue* current = owner ? CVariableList::Element(*owner, index) : nullptr;
     if (current) {
       result = *current;
@@ -254,12 +253,12 @@ int32_t ExecAssignElement(CRun& run, const RToken& node, RValue& result) {
         RecordError(*run.code, node.pos, message);
         return ST_ERROR;
       }
-      if (Local && !run.locals) return ST_NORMAL;
+      if (Owner == OWNER_LOCAL && !run.locals) return ST_NORMAL;
       result = RValue();
     }
     if (!ApplyBinary(*run.code, node.children[1].pos, CompoundOperator(node.id), value, result)) return ST_ERROR;
   }
-  CVariableList::ElementForWrite(FixedVariableForWrite<Local>(run, target), index) = result;
+  CVariableList::ElementForWrite(FixedVariableForWrite<Owner>(run, target), index) = result;
   return ST_NORMAL;
 }
 
@@ -549,12 +548,13 @@ void BindNode(RToken& node) {
       break;
     case S_ASSIGN: node.exec = ExecAssign; break;
     case S_ASSIGN_LOCAL:
-    case S_STEP_LOCAL: node.exec = AssignSimpleFor<true>(node.id); break;
-    case S_ASSIGN_SELF: node.exec = AssignSimpleFor<false>(node.id); break;
-    case S_APPEND_LOCAL: node.exec = ExecAppend<true>; break;
-    case S_APPEND_SELF: node.exec = ExecAppend<false>; break;
-    case S_ASSIGN_ELEM_LOCAL: node.exec = ExecAssignElement<true>; break;
-    case S_ASSIGN_ELEM_SELF: node.exec = ExecAssignElement<false>; break;
+    case S_STEP_LOCAL: node.exec = AssignSimpleFor<OWNER_LOCAL>(node.id); break;
+    case S_ASSIGN_SELF: node.exec = AssignSimpleFor<OWNER_SELF>(node.id); break;
+    case S_ASSIGN_OTHER: node.exec = AssignSimpleFor<OWNER_OTHER>(node.id); break;
+    case S_APPEND_LOCAL: node.exec = ExecAppend<OWNER_LOCAL>; break;
+    case S_APPEND_SELF: node.exec = ExecAppend<OWNER_SELF>; break;
+    case S_ASSIGN_ELEM_LOCAL: node.exec = ExecAssignElement<OWNER_LOCAL>; break;
+    case S_ASSIGN_ELEM_SELF: node.exec = ExecAssignElement<OWNER_SELF>; break;
     case S_IF: node.exec = ExecIf; break;
     case S_WHILE: node.exec = ExecWhile; break;
     case S_DO: node.exec = ExecDo; break;

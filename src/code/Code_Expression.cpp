@@ -106,11 +106,11 @@ NumResult NumVarBuiltinReal(CRun& run, const RToken& node, double& real, RValue&
 
 bool EvalVar(CRun& run, const RToken& node, RValue& out) { return EvaluateVariable(run, node, out); }
 
-template <bool Local>
+template <int32_t Owner>
 NumResult NumElement(CRun& run, const RToken& node, double& real, RValue& value) {
   int64_t index;
   if (!ElementIndex(run, node, index)) return NumResult::Error;
-  if (const RVariable* v = FixedVariable<Local>(run, node))
+  if (const RVariable* v = FixedVariable<Owner>(run, node))
     if (const RValue* element = CVariableList::Element(*v, index)) return LoadNumber(*element, real, value);
   return ReadFailed(run, node, index, value) ? NumResult::Value : NumResult::Error;
 }
@@ -342,12 +342,12 @@ void BindExpression(RToken& node) {
       node.num = NumFromEval<EvalVar>;
       return;
     case X_ELEM_LOCAL:
-      node.num = NumElement<true>;
-      node.eval = EvalFromNum<NumElement<true>>;
+      node.num = NumElement<OWNER_LOCAL>;
+      node.eval = EvalFromNum<NumElement<OWNER_LOCAL>>;
       return;
     case X_ELEM_SELF:
-      node.num = NumElement<false>;
-      node.eval = EvalFromNum<NumElement<false>>;
+      node.num = NumElement<OWNER_SELF>;
+      node.eval = EvalFromNum<NumElement<OWNER_SELF>>;
       return;
     case X_CALL_BUILTIN:
     case X_CALL_SCRIPT:

@@ -217,27 +217,27 @@ bool ElementIndexFull(CRun& run, const RToken& node, int64_t& index);
 }
 
 // A variable whose owner is fixed at compile time, for its plain value or
-// its arrays: a `var` slot (Local) or a user variable of self. Nothing when
-// it holds no value.
-template <bool Local>
+// its arrays: a `var` slot (OWNER_LOCAL) or a user variable of self
+// (OWNER_SELF) or of other (OWNER_OTHER). Nothing when it holds no value.
+template <int32_t Owner>
 const RVariable* FixedVariable(const CRun& run, const RToken& node) {
-  if constexpr (Local) {
+  if constexpr (Owner == OWNER_LOCAL) {
     if (!run.locals) return nullptr;
     const RVariable& v = run.locals->slots[static_cast<size_t>(node.slot)];
     return v.id != CLocalFrame::kUnassigned ? &v : nullptr;
   } else {
-    return run.self->variables.Find(node.id);
+    return (Owner == OWNER_OTHER ? run.other : run.self)->variables.Find(node.id);
   }
 }
 
 // The same variable for a write, made when missing.
-template <bool Local>
+template <int32_t Owner>
 RVariable& FixedVariableForWrite(CRun& run, const RToken& node) {
-  if constexpr (Local) {
+  if constexpr (Owner == OWNER_LOCAL) {
     RVariable& v = LocalsForWrite(run).slots[static_cast<size_t>(node.slot)];
     v.id = node.id;
     return v;
   } else {
-    return run.self->variables.FindOrCreate(node.id);
+    return (Owner == OWNER_OTHER ? run.other : run.self)->variables.FindOrCreate(node.id);
   }
 }

@@ -53,6 +53,7 @@ enum Op : uint16_t {
   // form v = v + e of these with e a constant or a plain variable read.
   S_ASSIGN_LOCAL,
   S_ASSIGN_SELF,
+  S_ASSIGN_OTHER,  // the same for a user variable of other
   S_APPEND_LOCAL,
   S_APPEND_SELF,
   // v += c or v -= c on a `var` slot with c a real constant: a loop's step,

@@ -146,6 +146,7 @@ private:
     const RToken& value = node.children[1];
     if (target.op == X_ELEM_LOCAL) return S_ASSIGN_ELEM_LOCAL;
     if (target.op == X_ELEM_SELF) return S_ASSIGN_ELEM_SELF;
+    if (target.kind == NK_SIMPLE_VARIABLE && target.op == X_VAR_OTHER) return S_ASSIGN_OTHER;
     if (target.kind != NK_SIMPLE_VARIABLE || (target.op != X_VAR_LOCAL && target.op != X_VAR_SELF)) return S_ASSIGN;
     const bool local = target.op == X_VAR_LOCAL;
     // v = v + e: the left operand is the target itself.
