@@ -159,7 +159,6 @@ void NoteCompileSite(const CCode& code, uint32_t recordCountBefore) {
   if (g_Error.recordCount != recordCountBefore) g_Error.site = code.site;
 }
 
-void ClearErrorFlag() { g_Error.recorded = false; }
 
 std::string ErrorMessage() {
   g_Error.messageTaken = true;

@@ -53,7 +53,7 @@ void RecordError(const CCode& code, int32_t pos, std::string_view message);
 // The same for code known only by its text and kind (1 program, 2 or 3
 // expression).
 void RecordError(std::string_view text, int32_t codeKind, int32_t pos, std::string_view message);
-void ClearErrorFlag();
+inline void ClearErrorFlag() { g_Error.recorded = false; }
 // The recorded message, with its script prefixes. After "Recursion too
 // deep." only the outermost and innermost kErrorScriptsKept scripts are
 // named, with one line counting the levels between them.

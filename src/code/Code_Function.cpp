@@ -141,7 +141,8 @@ private:
 
 
 // An argument into its slot, which holds the zero value: constants and
-// `var` and argument slots are copied on the spot, anything else evaluated.
+// `var` and argument slots are copied on the spot, anything else evaluated
+// through its number routine.
 [[gnu::always_inline]] inline bool EvaluateArgument(CRun& run, const RToken& node, RValue& slot) {
   switch (node.op) {
     case X_CONST:
@@ -159,10 +160,22 @@ private:
         }
       }
       break;
+    case X_CALL_BUILTIN:
+    case X_CALL_SCRIPT:
+      return Evaluate(run, node, slot);
     default:
       break;
   }
-  return Evaluate(run, node, slot);
+  double real;
+  switch (node.num(run, node, real, slot)) {
+    case NumResult::Real:
+      SetReal(slot, real);
+      return true;
+    case NumResult::Value:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
