@@ -410,20 +410,12 @@ int32_t Switch(CRun& run, const RToken& node, RValue& result) {
 
 namespace {
 
+// A block; `Steps` when a loop step is among its statements.
+template <bool Steps>
 int32_t ExecBlock(CRun& run, const RToken& node, RValue& result) {
   if (TooDeep(run, node)) return ST_ERROR;
   for (const RToken& statement : node.children) {
-    int32_t status = ExecuteStatement(run, statement, result);
-    if (status != ST_NORMAL) return status;
-  }
-  return ST_NORMAL;
-}
-
-// A block with a loop step among its statements.
-int32_t ExecBlockWithSteps(CRun& run, const RToken& node, RValue& result) {
-  if (TooDeep(run, node)) return ST_ERROR;
-  for (const RToken& statement : node.children) {
-    int32_t status = ExecuteStepOrStatement(run, statement, result);
+    int32_t status = Steps ? ExecuteStepOrStatement(run, statement, result) : ExecuteStatement(run, statement, result);
     if (status != ST_NORMAL) return status;
   }
   return ST_NORMAL;
@@ -543,8 +535,8 @@ void BindNode(RToken& node) {
     case S_BLOCK:
       node.exec = std::any_of(node.children.begin(), node.children.end(),
                               [](const RToken& statement) { return statement.op == S_STEP_LOCAL; })
-                      ? ExecBlockWithSteps
-                      : ExecBlock;
+                      ? ExecBlock<true>
+                      : ExecBlock<false>;
       break;
     case S_ASSIGN: node.exec = ExecAssign; break;
     case S_ASSIGN_LOCAL:

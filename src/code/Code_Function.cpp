@@ -166,16 +166,7 @@ private:
     default:
       break;
   }
-  double real;
-  switch (node.num(run, node, real, slot)) {
-    case NumResult::Real:
-      SetReal(slot, real);
-      return true;
-    case NumResult::Value:
-      return true;
-    default:
-      return false;
-  }
+  return EvaluateInto(run, node, slot);
 }
 
 }  // namespace
