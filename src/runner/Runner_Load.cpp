@@ -165,16 +165,23 @@ struct GameBlockAhead {
 };
 
 // Where the game block lies, found by walking over the library and the
-// included files without acting on them; none when the walk runs out of
-// data (the load itself then meets that where it reads it).
-std::optional<std::span<const uint8_t>> FindGameBlock(const CStream& s) {
+// included files without acting on them, and how many compressed bytes
+// these hold before it; none when the walk runs out of data (the load
+// itself then meets that where it reads it).
+struct GameBlockPlace {
+  std::span<const uint8_t> block;
+  size_t bytesBefore = 0;
+};
+std::optional<GameBlockPlace> FindGameBlock(const CStream& s) {
   try {
     CStream walk = CStream::Borrow(s.View(), nullptr);
     walk.Seek(s.Position());
+    GameBlockPlace place;
     (void)ReadStringView(walk);
-    (void)ReadCompressedSpan(walk);
-    while (ReadStringView(walk) != format::kIncludedFilesEnd) (void)ReadCompressedSpan(walk);
-    return ReadCompressedSpan(walk);
+    place.bytesBefore += ReadCompressedSpan(walk).size();
+    while (ReadStringView(walk) != format::kIncludedFilesEnd) place.bytesBefore += ReadCompressedSpan(walk).size();
+    place.block = ReadCompressedSpan(walk);
+    return place;
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -192,19 +199,24 @@ bool ReadContainer(CStream s, CLoadContext& ctx) {
     return HeaderFailed(ctx, status);
   g_Container.removeIncludedFiles = container.removeIncludedFiles;
 
-  // The game block is read ahead on another core. Declared before the
+  // The game block is read ahead on another core when the main thread has
+  // as much to write meanwhile; otherwise the main thread would only wait
+  // for a core that may be busy with other programs. Declared before the
   // batch, which ends the job before the record goes.
   GameBlockAhead ahead;
   CWorkBatch batch;
-  std::optional<std::span<const uint8_t>> gameBlock = FindGameBlock(s);
-  if (gameBlock) batch.Add([&ahead, compressed = *gameBlock] { ahead.Read(compressed); });
+  std::optional<GameBlockPlace> place = FindGameBlock(s);
+  const bool readAhead = place && place->bytesBefore >= place->block.size();
+  if (readAhead) batch.Add([&ahead, compressed = place->block] { ahead.Read(compressed); });
 
   if (!WriteLibrary(s)) return Fail(ctx, msg::kLibraryFailed);
   if (!ReadIncludedFiles(s, ctx, container.overwriteIncludedFiles, container.extractTarget)) return false;
 
-  if (gameBlock)
+  // Without a read ahead the block is read here, and a file that ends
+  // early raises here, as the walk met it.
+  if (readAhead)
     batch.Wait();
-  else  // the walk met the end of the data, which reading the block here raises
+  else
     ahead.Read(ReadCompressedSpan(s));
   s.Reset({});  // the game block takes the file's place in memory
   if (ahead.blockError) std::rethrow_exception(ahead.blockError);
