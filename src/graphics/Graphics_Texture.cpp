@@ -18,6 +18,10 @@ bool g_PowerOfTwoTextures = false;
 namespace {
 
 std::vector<RTexture> g_Textures;
+// No slot below this one is free: a new texture takes the lowest free
+// slot, and a game that loads thousands of them would otherwise walk the
+// whole table for each.
+size_t g_FirstFree = 0;
 std::vector<RSurface> g_Surfaces;
 int32_t g_CurrentTarget = -1;
 // The back buffer's viewport and view from before a surface became the
@@ -86,6 +90,7 @@ void ClearTextureTable() {
       if (t.used) d->DeleteTexture(t.handle);
   }
   g_Textures.clear();
+  g_FirstFree = 0;
   g_Surfaces.clear();
   g_CurrentTarget = -1;
 }
@@ -106,10 +111,11 @@ void TextureSize(int32_t width, int32_t height, int32_t& tw, int32_t& th) {
 // Enters a device texture in the table: its id, or -1 for none.
 int32_t Register(int handle, int32_t width, int32_t height, int32_t tw, int32_t th) {
   if (handle == 0) return -1;
-  size_t index = 0;
+  size_t index = g_FirstFree;
   while (index < g_Textures.size() && g_Textures[index].used) ++index;
   if (index == g_Textures.size()) g_Textures.emplace_back();
   g_Textures[index] = {handle, width, height, tw, th, true};
+  g_FirstFree = index + 1;
   return static_cast<int32_t>(index);
 }
 
@@ -152,6 +158,7 @@ void DeleteTexture(int32_t id) {
   if (!t) return;
   if (platform::IGraphicsDevice* d = Device()) d->DeleteTexture(t->handle);
   *t = {};
+  g_FirstFree = std::min(g_FirstFree, static_cast<size_t>(id));
 }
 
 bool TextureExists(int32_t id) { return Entry(id) != nullptr; }

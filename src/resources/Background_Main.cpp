@@ -7,6 +7,7 @@
 #include "resources/Graphics_Image.h"
 #include "resources/Graphics_Picture.h"
 #include "resources/Resource_Section.h"
+#include "resources/Resource_Staged.h"
 #include "resources/Resource_Textures.h"
 #include "runner/Runner_Format.h"
 #include "runner/Support_Stream.h"
@@ -156,18 +157,23 @@ bool BackgroundAssign(int64_t target, int64_t source) {
 }
 
 namespace {
-bool ReadBackgroundRecord(CStream& s, int32_t index, const std::string& name) {
+// The image's pixels are inflated by a job while the section reads on.
+bool ReadBackgroundRecord(CStream& s, int32_t index, const std::string& name,
+                          CStagedRecords<CBackground>& staged) {
   auto background = std::make_unique<CBackground>();
-  if (!records::ReadBackground(s, *background)) return false;
-  g_Backgrounds.Set(index, std::move(background), name);
+  records::PendingImages pending;
+  if (!ReadWithPendingImages(pending, [&] { return records::ReadBackgroundPending(s, *background, pending); }))
+    return false;
+  std::vector<CWorkBatch::Job> jobs;
+  for (const records::PendingPixels& block : pending) jobs.push_back([block] { records::InflatePixels(block); });
+  staged.Add(index, name, std::move(background), std::move(jobs));
   return true;
 }
 }  // namespace
 
 bool ReadBackgroundSection(CStream& s) {
   g_Backgrounds.Clear();
-  return ReadResourceSection(s, format::kBackgroundSectionVersion, ReadBackgroundRecord,
-                             [](int32_t count) { g_Backgrounds.Resize(count); });
+  return ReadStagedSection(s, format::kBackgroundSectionVersion, g_Backgrounds, ReadBackgroundRecord);
 }
 
 void CreateBackgroundTextures() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "runner/Support_Stream.h"
 
@@ -17,10 +18,11 @@ constexpr uint64_t kMaxInflateRatio = 1100;
 
 // Inflates a compressed block into `dst`, which needs `want` bytes; raises
 // EStreamError when the block holds fewer.
-void ReadBlockInto(CStream& s, uint8_t* dst, size_t want) {
-  std::span<const uint8_t> block = ReadCompressedSpan(s);
+void InflateBlockInto(std::span<const uint8_t> block, uint8_t* dst, size_t want) {
   if (InflateInto(block, dst, want) < want) throw EStreamError("a pixel block holds less than its image");
 }
+
+void ReadBlockInto(CStream& s, uint8_t* dst, size_t want) { InflateBlockInto(ReadCompressedSpan(s), dst, want); }
 
 // The byte count of a width x height image of `depth` bytes per pixel,
 // checked against what the block that holds it can inflate to. Peeks at
@@ -49,7 +51,19 @@ void WriteEventList(CStream& s, const std::vector<NumberedEvent>& list) {
 
 }  // namespace
 
-CBitmap32 ReadImage(CStream& s) {
+void InflatePixels(const PendingPixels& p) {
+  InflateBlockInto(p.block, p.pixels, p.bytes);
+  if constexpr (std::endian::native == std::endian::big) {
+    uint32_t* words = reinterpret_cast<uint32_t*>(p.pixels);
+    for (size_t i = 0; i < p.bytes / 4; ++i) words[i] = __builtin_bswap32(words[i]);
+  }
+}
+
+// The pixel memory of an image is its own heap block, which moves with the
+// image: a pending entry stays valid while the image is moved around.
+static_assert(std::is_nothrow_move_constructible_v<CBitmap32> && std::is_nothrow_move_assignable_v<CBitmap32>);
+
+CBitmap32 ReadImage(CStream& s, PendingImages* pending) {
   if (ReadInt(s) != kImageVersion) return {};
   if (!ReadBool(s)) return {};
   int32_t width = ReadInt(s);
@@ -60,9 +74,11 @@ CBitmap32 ReadImage(CStream& s) {
   }
   size_t bytes = CheckedBlockSize(s, width, height, 4);
   CBitmap32 image = CBitmap32::Uninitialized(width, height);
-  ReadBlockInto(s, reinterpret_cast<uint8_t*>(image.Pixels()), bytes);
-  if constexpr (std::endian::native == std::endian::big)
-    for (int64_t i = 0; i < int64_t{width} * height; ++i) image.Pixels()[i] = __builtin_bswap32(image.Pixels()[i]);
+  PendingPixels p{ReadCompressedSpan(s), reinterpret_cast<uint8_t*>(image.Pixels()), bytes};
+  if (pending)
+    pending->push_back(p);
+  else
+    InflatePixels(p);
   return image;
 }
 
@@ -82,7 +98,9 @@ void WriteImage(CStream& s, const CBitmap32& image) {
   }
 }
 
-bool ReadSprite(CStream& s, SpriteData& out) {
+namespace {
+
+bool ReadSpriteInto(CStream& s, SpriteData& out, PendingImages* pending) {
   if (ReadInt(s) != kSpriteVersion) return false;
   out.width = ReadInt(s);
   out.height = ReadInt(s);
@@ -102,9 +120,19 @@ bool ReadSprite(CStream& s, SpriteData& out) {
   // Every frame takes at least its version and flag, which bounds the
   // reservation by what the stream can hold.
   if (count > 0) out.frames.reserve(std::min<size_t>(static_cast<size_t>(count), s.Remaining() / 8));
-  for (int32_t i = 0; i < count; ++i) out.frames.push_back(ReadImage(s));
+  // Each frame takes its place before it is read, so that a pending pixel
+  // block always points into a frame of `out`.
+  for (int32_t i = 0; i < count; ++i) {
+    out.frames.emplace_back();
+    out.frames.back() = ReadImage(s, pending);
+  }
   return true;
 }
+
+}  // namespace
+
+bool ReadSprite(CStream& s, SpriteData& out) { return ReadSpriteInto(s, out, nullptr); }
+bool ReadSpritePending(CStream& s, SpriteData& out, PendingImages& pending) { return ReadSpriteInto(s, out, &pending); }
 
 void WriteSprite(CStream& s, const SpriteData& sprite) {
   WriteInt(s, kSpriteVersion);
@@ -125,7 +153,9 @@ void WriteSprite(CStream& s, const SpriteData& sprite) {
   for (const CBitmap32& frame : sprite.frames) WriteImage(s, frame);
 }
 
-bool ReadBackground(CStream& s, BackgroundData& out) {
+namespace {
+
+bool ReadBackgroundInto(CStream& s, BackgroundData& out, PendingImages* pending) {
   if (ReadInt(s) != kBackgroundVersion) return false;
   out.width = ReadInt(s);
   out.height = ReadInt(s);
@@ -133,8 +163,15 @@ bool ReadBackground(CStream& s, BackgroundData& out) {
   out.smoothEdges = ReadBool(s);
   out.preload = ReadBool(s);
   out.image.reset();
-  if (ReadBool(s)) out.image = ReadImage(s);
+  if (ReadBool(s)) out.image = ReadImage(s, pending);
   return true;
+}
+
+}  // namespace
+
+bool ReadBackground(CStream& s, BackgroundData& out) { return ReadBackgroundInto(s, out, nullptr); }
+bool ReadBackgroundPending(CStream& s, BackgroundData& out, PendingImages& pending) {
+  return ReadBackgroundInto(s, out, &pending);
 }
 
 void WriteBackground(CStream& s, const BackgroundData& background) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,30 @@ constexpr int32_t kEventVersion = 400;
 constexpr int32_t kActionVersion = 440;
 constexpr int32_t kRoomVersion = 541;
 
+// A pixel block read but not yet inflated: its compressed bytes (in the
+// stream's memory) and the image memory they fill.
+struct PendingPixels {
+  std::span<const uint8_t> block;
+  uint8_t* pixels = nullptr;
+  size_t bytes = 0;
+};
+// Fills the image memory from the block, raising as ReadImage would:
+// ECompressedError for a corrupt block, EStreamError for one that holds
+// less than the image.
+void InflatePixels(const PendingPixels& p);
+// What the readers of records with images leave to the caller. The images
+// they return are made at their final size with their pixels still
+// unwritten; each entry fills one, in the order they were read. The caller
+// inflates them all (on any thread, as long as the stream and the images
+// stay put until then) before the pixels are used.
+using PendingImages = std::vector<PendingPixels>;
+
 // An image inside sprite and background records. A wrong version yields an
 // empty image with nothing further read; a pixel block that inflates to
-// less than width x height x 4 bytes raises EStreamError.
-CBitmap32 ReadImage(CStream& s);
+// less than width x height x 4 bytes raises EStreamError. With `pending`
+// the pixel block is only checked and noted there, for the caller to
+// inflate.
+CBitmap32 ReadImage(CStream& s, PendingImages* pending = nullptr);
 void WriteImage(CStream& s, const CBitmap32& image);
 
 struct SpriteData {
@@ -57,6 +78,8 @@ struct SpriteData {
   bool operator==(const SpriteData&) const = default;
 };
 bool ReadSprite(CStream& s, SpriteData& out);
+// The same, leaving the frames' pixel blocks in `pending`.
+bool ReadSpritePending(CStream& s, SpriteData& out, PendingImages& pending);
 void WriteSprite(CStream& s, const SpriteData& sprite);
 
 struct BackgroundData {
@@ -69,6 +92,8 @@ struct BackgroundData {
   bool operator==(const BackgroundData&) const = default;
 };
 bool ReadBackground(CStream& s, BackgroundData& out);
+// The same, leaving the image's pixel block in `pending`.
+bool ReadBackgroundPending(CStream& s, BackgroundData& out, PendingImages& pending);
 void WriteBackground(CStream& s, const BackgroundData& background);
 
 struct SoundData {

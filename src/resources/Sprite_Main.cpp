@@ -4,6 +4,7 @@
 
 #include "platform/Platform_File.h"
 #include "resources/Resource_Section.h"
+#include "resources/Resource_Staged.h"
 #include "resources/Resource_Textures.h"
 #include "resources/Sprite_Data.h"
 #include "runner/Runner_Format.h"
@@ -169,12 +170,17 @@ void CSprite::FreeTextures() {
 }
 
 void CSprite::BuildMasks() {
+  if (!PrepareMasks()) return;
+  for (size_t i = 0; i < frames.size(); ++i) BuildMask(i);
+}
+
+bool CSprite::PrepareMasks() {
   masks.clear();
   masksBuilt = false;
-  if (!precise || !transparent || frames.empty()) return;
-  masks.reserve(frames.size());
-  for (const CBitmap32& frame : frames) masks.emplace_back(frame);
+  if (!precise || !transparent || frames.empty()) return false;
+  masks.resize(frames.size());
   masksBuilt = true;
+  return true;
 }
 
 void CSprite::FramesChanged() {
@@ -235,20 +241,35 @@ bool SpriteAssign(int64_t target, int64_t source) {
 
 namespace {
 // The record is read straight into the sprite, so the frames' pixels are
-// never copied on the way.
-bool ReadSpriteRecord(CStream& s, int32_t index, const std::string& name) {
+// never copied on the way. Each frame is then finished by a job of its own:
+// its pixels inflated, and its mask built from them.
+bool ReadSpriteRecord(CStream& s, int32_t index, const std::string& name, CStagedRecords<CSprite>& staged) {
   auto sprite = std::make_unique<CSprite>();
-  if (!records::ReadSprite(s, *sprite)) return false;
-  sprite->BuildMasks();
-  g_Sprites.Set(index, std::move(sprite), name);
+  records::PendingImages pending;
+  if (!ReadWithPendingImages(pending, [&] { return records::ReadSpritePending(s, *sprite, pending); })) return false;
+  CSprite* target = sprite.get();
+  const bool withMasks = target->PrepareMasks();
+  std::vector<CWorkBatch::Job> jobs;
+  size_t next = 0;
+  for (size_t i = 0; i < target->frames.size(); ++i) {
+    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(target->frames[i].Pixels());
+    if (next < pending.size() && pending[next].pixels == pixels) {
+      jobs.push_back([target, i, withMasks, block = pending[next++]] {
+        records::InflatePixels(block);
+        if (withMasks) target->BuildMask(i);
+      });
+    } else if (withMasks) {
+      target->BuildMask(i);  // an empty frame: nothing to wait for
+    }
+  }
+  staged.Add(index, name, std::move(sprite), std::move(jobs));
   return true;
 }
 }  // namespace
 
 bool ReadSpriteSection(CStream& s) {
   g_Sprites.Clear();
-  return ReadResourceSection(s, format::kSpriteSectionVersion, ReadSpriteRecord,
-                             [](int32_t count) { g_Sprites.Resize(count); });
+  return ReadStagedSection(s, format::kSpriteSectionVersion, g_Sprites, ReadSpriteRecord);
 }
 
 void CreateSpriteTextures() {

@@ -81,6 +81,11 @@ public:
   void CreateTextures();
   void FreeTextures();
   void BuildMasks();
+  // BuildMasks in two halves, for frames whose masks are built elsewhere:
+  // the empty masks (none when the sprite is not precise and transparent,
+  // or has no frames; false then), and the mask of one frame.
+  bool PrepareMasks();
+  void BuildMask(size_t frame) { masks[frame] = CMask(frames[frame]); }
 
 private:
   // The settings of a load from a file or a bitmap, in automatic mode.

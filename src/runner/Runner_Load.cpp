@@ -1,6 +1,9 @@
 #include "runner/Runner_Load.h"
 
+#include <exception>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <system_error>
 
 #include "platform/Platform_File.h"
@@ -22,6 +25,7 @@
 #include "runner/Support_File.h"
 #include "runner/Support_Record.h"
 #include "runner/Support_Stream.h"
+#include "runner/Support_Workers.h"
 
 namespace {
 
@@ -81,11 +85,13 @@ bool ReadIncludedFiles(CStream& s, CLoadContext& ctx, bool overwrite, int32_t ta
   }
 }
 
-bool ReadSettings(CStream& s) {
-  g_Settings = CGameSettings{};
+// Reads the settings block into `out`, which starts from the defaults;
+// false for a wrong version.
+bool ReadSettingsInto(CStream& s, CGameSettings& out) {
+  out = CGameSettings{};
   if (ReadInt(s) != format::kSettingsVersion) return false;
   CRecordReader reader(s);
-  VisitSettings(g_Settings, reader);
+  VisitSettings(out, reader);
   return true;
 }
 
@@ -114,6 +120,73 @@ bool HeaderFailed(CLoadContext& ctx, format::HeaderStatus status) {
   return Fail(ctx, status == format::HeaderStatus::WrongVersion ? msg::kWrongVersion : msg::kNotValid);
 }
 
+// The sections after the settings block.
+bool ReadSections(CStream& s, CLoadContext& ctx) {
+  ctx.form.Prepare(g_Settings, g_Game.debugMode);
+  for (const SectionStep& step : kSections) {
+    ctx.form.Progress(step.percent, step.text);
+    if (!step.read(s)) return Fail(ctx, msg::kResourceData);
+  }
+  return true;
+}
+
+// The game block read up to the end of its settings block: inflated,
+// deciphered, its header and settings read. None of it touches anything
+// but this record, so it is done by a helper thread while the main thread
+// writes the included files, which come before the block in the file. The
+// main thread then takes the outcome where it would have read the block
+// itself, and a failure shows there, after the included files, as before.
+struct GameBlockAhead {
+  CStream block;
+  format::GameBlockHeader header;
+  format::HeaderStatus status = format::HeaderStatus::NotValid;
+  CGameSettings settings;
+  bool settingsRead = false;
+  // Raised while inflating or reading the header; then nothing else is set.
+  std::exception_ptr blockError;
+  // Raised while reading the settings, which are left as far as they came.
+  std::exception_ptr settingsError;
+
+  void Read(std::span<const uint8_t> compressed) {
+    try {
+      block.Reset(Inflate(compressed));
+      status = format::ReadGameBlockHeader(block, header);
+    } catch (...) {
+      blockError = std::current_exception();
+      return;
+    }
+    if (status != format::HeaderStatus::Ok) return;
+    try {
+      settingsRead = ReadSettingsInto(block, settings);
+    } catch (...) {
+      settingsError = std::current_exception();
+    }
+  }
+};
+
+// Where the game block lies, found by walking over the library and the
+// included files without acting on them, and how many compressed bytes
+// these hold before it; none when the walk runs out of data (the load
+// itself then meets that where it reads it).
+struct GameBlockPlace {
+  std::span<const uint8_t> block;
+  size_t bytesBefore = 0;
+};
+std::optional<GameBlockPlace> FindGameBlock(const CStream& s) {
+  try {
+    CStream walk = CStream::Borrow(s.View(), nullptr);
+    walk.Seek(s.Position());
+    GameBlockPlace place;
+    (void)ReadStringView(walk);
+    place.bytesBefore += ReadCompressedSpan(walk).size();
+    while (ReadStringView(walk) != format::kIncludedFilesEnd) place.bytesBefore += ReadCompressedSpan(walk).size();
+    place.block = ReadCompressedSpan(walk);
+    return place;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 // The whole file: where the container sits, the container, then the game
 // block, which replaces the file in memory.
 bool ReadContainer(CStream s, CLoadContext& ctx) {
@@ -125,18 +198,36 @@ bool ReadContainer(CStream s, CLoadContext& ctx) {
   if (format::HeaderStatus status = format::ReadContainerHeader(s, container); status != format::HeaderStatus::Ok)
     return HeaderFailed(ctx, status);
   g_Container.removeIncludedFiles = container.removeIncludedFiles;
+
+  // The game block is read ahead on another core when the main thread has
+  // as much to write meanwhile; otherwise the main thread would only wait
+  // for a core that may be busy with other programs. Declared before the
+  // batch, which ends the job before the record goes.
+  GameBlockAhead ahead;
+  CWorkBatch batch;
+  std::optional<GameBlockPlace> place = FindGameBlock(s);
+  const bool readAhead = place && place->bytesBefore >= place->block.size();
+  if (readAhead) batch.Add([&ahead, compressed = place->block] { ahead.Read(compressed); });
+
   if (!WriteLibrary(s)) return Fail(ctx, msg::kLibraryFailed);
   if (!ReadIncludedFiles(s, ctx, container.overwriteIncludedFiles, container.extractTarget)) return false;
 
-  std::vector<uint8_t> block = Inflate(ReadCompressedSpan(s));
-  s.Reset(std::move(block));
-  format::GameBlockHeader header;
-  if (format::HeaderStatus status = format::ReadGameBlockHeader(s, header); status != format::HeaderStatus::Ok)
-    return HeaderFailed(ctx, status);
-  g_Game.debugMode = header.debugMode;
-  g_Game.gameId = header.gameId;
-  g_Game.guid = header.guid;
-  return ReadGameData(s, ctx);
+  // Without a read ahead the block is read here, and a file that ends
+  // early raises here, as the walk met it.
+  if (readAhead)
+    batch.Wait();
+  else
+    ahead.Read(ReadCompressedSpan(s));
+  s.Reset({});  // the game block takes the file's place in memory
+  if (ahead.blockError) std::rethrow_exception(ahead.blockError);
+  if (ahead.status != format::HeaderStatus::Ok) return HeaderFailed(ctx, ahead.status);
+  g_Game.debugMode = ahead.header.debugMode;
+  g_Game.gameId = ahead.header.gameId;
+  g_Game.guid = ahead.header.guid;
+  g_Settings = std::move(ahead.settings);
+  if (ahead.settingsError) std::rethrow_exception(ahead.settingsError);
+  if (!ahead.settingsRead) return Fail(ctx, msg::kResourceData);
+  return ReadSections(ahead.block, ctx);
 }
 
 }  // namespace
@@ -151,11 +242,6 @@ bool ReadGameFile(const std::string& path, CLoadContext& ctx) {
 bool ReadGameBytes(std::vector<uint8_t> file, CLoadContext& ctx) { return ReadContainer(CStream(std::move(file)), ctx); }
 
 bool ReadGameData(CStream& s, CLoadContext& ctx) {
-  if (!ReadSettings(s)) return Fail(ctx, msg::kResourceData);
-  ctx.form.Prepare(g_Settings, g_Game.debugMode);
-  for (const SectionStep& step : kSections) {
-    ctx.form.Progress(step.percent, step.text);
-    if (!step.read(s)) return Fail(ctx, msg::kResourceData);
-  }
-  return true;
+  if (!ReadSettingsInto(s, g_Settings)) return Fail(ctx, msg::kResourceData);
+  return ReadSections(s, ctx);
 }

@@ -21,8 +21,11 @@ public:
   void Text(const char*, std::string& v) { v = ReadString(s_); }
   // A compressed block holding text.
   void Block(const char*, std::string& v) {
-    CStream block = ReadCompressed(s_);
-    v.assign(reinterpret_cast<const char*>(block.Data()), block.Size());
+    // Inflated straight into the text, without a buffer in between.
+    std::string text;
+    InflateTo(ReadCompressedSpan(s_),
+              [&](const uint8_t* data, size_t n) { text.append(reinterpret_cast<const char*>(data), n); });
+    v = std::move(text);
   }
   // A picture, decoded; nothing when it is not stored or cannot be decoded.
   void Bitmap(const char*, std::unique_ptr<CBitmap32>& v, bool stored) { v = stored ? ReadBitmap(s_) : nullptr; }

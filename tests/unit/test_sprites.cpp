@@ -362,6 +362,54 @@ TEST_F(SpriteTest, SectionRecordsAreTakenAsStored) {
   EXPECT_THROW(ReadSpriteSection(cut), EStreamError);
 }
 
+// Frames are inflated by other threads while the section reads on; the
+// first failure in file order is still the one raised, and the table keeps
+// only the sprites before it.
+TEST_F(SpriteTest, ACorruptFrameFailsTheSectionWhereItLies) {
+  auto section = [](bool cutAfter) {
+    CStream s;
+    WriteInt(s, 400);
+    WriteInt(s, 3);
+    WriteBool(s, true);
+    WriteString(s, "spr_good");
+    WriteSpriteRecord(s, records::kSpriteVersion);
+    WriteBool(s, true);
+    WriteString(s, "spr_corrupt");
+    WriteInt(s, records::kSpriteVersion);
+    for (int32_t v : {2, 2, 0, 1, 1, 0}) WriteInt(s, v);
+    for (bool b : {true, false, true}) WriteBool(s, b);
+    WriteInt(s, 0);
+    WriteBool(s, true);
+    for (int32_t v : {0, 0, 1}) WriteInt(s, v);  // origin, one frame
+    WriteInt(s, records::kImageVersion);
+    WriteBool(s, true);
+    WriteInt(s, 2);
+    WriteInt(s, 2);
+    WriteInt(s, 8);
+    for (int i = 0; i < 2; ++i) WriteInt(s, -1);  // no zlib stream
+    WriteBool(s, true);
+    WriteString(s, "spr_after");
+    if (cutAfter)
+      WriteInt(s, records::kSpriteVersion);  // and nothing more
+    else
+      WriteSpriteRecord(s, records::kSpriteVersion);
+    s.Seek(0);
+    return s;
+  };
+  for (bool cutAfter : {false, true}) {
+    CStream s = section(cutAfter);
+    EXPECT_THROW(ReadSpriteSection(s), ECompressedError) << cutAfter;
+    ASSERT_EQ(g_Sprites.Count(), 3);
+    ASSERT_TRUE(g_Sprites.Exists(0));
+    EXPECT_FALSE(g_Sprites.Exists(1));
+    EXPECT_FALSE(g_Sprites.Exists(2));
+    const CSprite& good = *g_Sprites.Get(0);
+    EXPECT_EQ(good.frames[0].At(31, 47), kRed);
+    ASSERT_EQ(good.masks.size(), 1u);
+    EXPECT_TRUE(good.masks[0].At(31, 47));
+  }
+}
+
 TEST_F(SpriteTest, BackgroundsFromFilesColoursAndGradients) {
   using picture_files::GifFrame;
   WriteFile(dir / "two.gif", picture_files::WriteGif(3, 2, {GifFrame{0, 0, 3, 2, std::vector<uint8_t>(6, 1)},
