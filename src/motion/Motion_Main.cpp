@@ -253,7 +253,9 @@ void CollisionPhase() {
   // the grid be built again before it is asked once more.
   // Below this much work a plain walk is cheaper than building the grid.
   constexpr size_t kIndexFrom = 32, kIndexWork = 32768;
-  CBoxIndex index;
+  // Kept from step to step only for its storage; what it held is forgotten.
+  static CBoxIndex index;
+  index.Forget();
   std::vector<uint32_t> candidates;
   const size_t pairCount = CollisionPairs().size();
   for (size_t p = 0; p < pairCount && p < CollisionPairs().size(); ++p) {
