@@ -63,7 +63,12 @@ public:
   void Read(CStream& s);
 
 private:
-  static const std::vector<CInstance*>& ListOf(const std::vector<std::vector<CInstance*>>& lists, int64_t index);
+  // Inline: events and the collision phase look lists up once per instance.
+  static const std::vector<CInstance*>& ListOf(const std::vector<std::vector<CInstance*>>& lists, int64_t index) {
+    if (index < 0 || static_cast<uint64_t>(index) >= lists.size()) return kNoInstances;
+    return lists[static_cast<size_t>(index)];
+  }
+  static const std::vector<CInstance*> kNoInstances;
   void AddToLists(CInstance* instance);
 
   std::vector<std::unique_ptr<CInstance>> store_;

@@ -162,7 +162,10 @@ void Animate() {
     const int32_t count = instance->ImageNumber();
     if (std::floor(instance->image_index) >= count) {
       instance->image_index -= count;
-      if (!instance->marked_deleted) PerformOnInstance(instance, instance, EV_OTHER, kEventAnimationEnd);
+      // Most objects have no such event: the lists say so without a walk
+      // up the parents (one-image sprites end their animation every step).
+      if (!instance->marked_deleted && AnswersEvent(instance->object_index, EV_OTHER, kEventAnimationEnd))
+        PerformOnInstance(instance, instance, EV_OTHER, kEventAnimationEnd);
     }
   }
 }
