@@ -31,6 +31,7 @@ void CBoxIndex::Build(const std::vector<CInstance*>& list, uint64_t listGenerati
   boxes_.resize(list.size());
   int64_t extent = 0;
   for (size_t k = 0; k < list.size(); ++k) {
+    PrefetchAhead(list, k);
     const CInstance& i = *list[k];
     boxes_[k] = {static_cast<uint32_t>(k), i.bbox_left, i.bbox_top, i.bbox_right, i.bbox_bottom};
     extent += std::min<int64_t>(int64_t{i.bbox_right} - i.bbox_left + 1, 1 << 16);

@@ -168,6 +168,7 @@ void MotionPhase() {
   // Instances made by End Of Path events start moving in the next step.
   const size_t count = active.size();
   for (size_t k = 0; k < count && k < active.size(); ++k) {
+    PrefetchAhead(active, k);
     CInstance* instance = active[k];
     instance->ApplyFrictionAndGravity();
     if (PathStep(*instance) && !instance->marked_deleted)
@@ -265,6 +266,7 @@ void CollisionPhase() {
     for (size_t ka = 0; ka < countA; ++ka) {
       const std::vector<CInstance*>& listA = g_Room->ExactlyOf(pair.object);
       if (ka >= listA.size()) break;
+      PrefetchAhead(listA, ka);
       CInstance* a = listA[ka];
       if (a->marked_deleted) continue;
       const std::vector<CInstance*>* listB = &g_Room->ExactlyOf(pair.other);

@@ -78,6 +78,18 @@ private:
   uint64_t generation_ = 0;
 };
 
+// A hint for a walk over a long list of instances, which lie apart in
+// memory: the instance a few places on is fetched into the cache (its
+// first two cache lines, where the fields of every step are) while the
+// walk is busy with this one. It changes nothing else.
+inline void PrefetchAhead(const std::vector<CInstance*>& list, size_t k) {
+  constexpr size_t kAhead = 8;
+  if (k + kAhead >= list.size()) return;
+  const char* p = reinterpret_cast<const char*>(list[k + kAhead]);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+}
+
 // The instances of the current room as code and events reach them; an
 // empty set while no room is entered.
 extern CRoomInstances* g_Room;

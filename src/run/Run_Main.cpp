@@ -157,6 +157,7 @@ void Alarms() {
 void Animate() {
   const std::vector<CInstance*>& active = g_Room->active;
   for (size_t k = 0; k < active.size(); ++k) {
+    PrefetchAhead(active, k);
     CInstance* instance = active[k];
     instance->image_index += instance->image_speed;
     const int32_t count = instance->ImageNumber();
@@ -186,7 +187,9 @@ void RunStep() {
   FreeRetiredResources();
   if (g_Settings.freezeWhenInactive && !WindowIsActive()) return;
   SpecialKeys();
-  for (CInstance* i : g_Room->active) {
+  for (size_t k = 0; k < g_Room->active.size(); ++k) {
+    PrefetchAhead(g_Room->active, k);
+    CInstance* i = g_Room->active[k];
     i->xprevious = i->x;
     i->yprevious = i->y;
     i->path_positionprevious = std::clamp(i->path_position, 0.0, 1.0);
