@@ -1,12 +1,17 @@
 // A grid over the bounding boxes of a list of instances, answering which
-// positions of the list may overlap a box. It only narrows a search: the
-// caller still compares the boxes themselves, in list order, so the
-// answers are exactly those of a walk over the whole list. It is valid
-// while no box has changed and the list has not been made anew.
+// positions of the list have boxes that overlap a box. It keeps a copy of
+// each box, so that a query reads only its own compact arrays and never
+// the instances themselves. It is valid while no box has changed and the
+// list has not been made anew; the caller still walks the answers in list
+// order, so they are exactly those of a walk over the whole list.
+//
+// The cells are hashed into buckets laid out one after the other (a count,
+// then a fill, in list order), so that a build allocates nothing once the
+// arrays have grown to the room's size, and a box far from all others
+// costs no more than any other.
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "motion/Motion_Shape.h"
@@ -15,6 +20,8 @@ class CBoxIndex {
 public:
   // Indexes the boxes of `list` as they are now.
   void Build(const std::vector<CInstance*>& list, uint64_t listGeneration);
+  // Forgets what was indexed and keeps the storage for the next build.
+  void Forget() { built_ = false; }
   // Still true of `list`: built from it, no box changed since, and the
   // lists not made anew.
   bool ValidFor(const std::vector<CInstance*>& list, uint64_t listGeneration) const {
@@ -22,24 +29,47 @@ public:
   }
   // The number of positions indexed; positions from there on were
   // appended since and are not covered.
-  size_t Size() const { return size_; }
+  size_t Size() const { return boxes_.size(); }
   // Replaces `out` with the indexed positions of `from` or more whose
-  // boxes may overlap `box`, in increasing order.
+  // boxes overlap `box` (edges inclusive, as BoxesOverlap compares them),
+  // in increasing order.
   void Query(const RRect& box, size_t from, std::vector<uint32_t>& out) const;
 
 private:
-  int64_t Cell(int64_t v) const { return v >= 0 ? v / cell_ : -((-v + cell_ - 1) / cell_); }
-  static uint64_t Key(int64_t cx, int64_t cy) {
-    return (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(static_cast<uint32_t>(cy));
+  // A box as indexed, with its position in the list.
+  struct Entry {
+    uint32_t position;
+    int32_t left, top, right, bottom;
+  };
+
+  static bool Overlaps(const Entry& e, const RRect& box) {
+    return !(e.right < box.left || e.left > box.right || e.bottom < box.top || e.top > box.bottom);
   }
+  // The cell of a coordinate: cells are a power of two wide, so that this
+  // is a shift that rounds down, negative coordinates included.
+  int64_t Cell(int64_t v) const { return v >> shift_; }
+  size_t Bucket(int64_t cx, int64_t cy) const {
+    uint64_t h = static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(cy) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    return static_cast<size_t>(h & mask_);
+  }
+  // Calls `each(bucket)` for every cell of an entry kept in the grid; false
+  // for an entry kept apart instead.
+  template <class Each>
+  bool ForEachCell(const Entry& e, Each each) const;
 
   bool built_ = false;
   const std::vector<CInstance*>* list_ = nullptr;
   uint64_t epoch_ = 0;
   uint64_t generation_ = 0;
-  size_t size_ = 0;
-  int64_t cell_ = 64;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
-  // Boxes too large for the grid: candidates for every query.
-  std::vector<uint32_t> large_;
+  int shift_ = 6;
+  uint64_t mask_ = 0;
+  // Every box, by position.
+  std::vector<Entry> boxes_;
+  // Bucket b holds cells_[starts_[b]] up to cells_[starts_[b + 1]], in
+  // increasing position.
+  std::vector<uint32_t> starts_;
+  std::vector<Entry> cells_;
+  // Boxes empty or too large for the grid: candidates for every query.
+  std::vector<Entry> large_;
 };

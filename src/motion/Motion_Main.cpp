@@ -168,6 +168,7 @@ void MotionPhase() {
   // Instances made by End Of Path events start moving in the next step.
   const size_t count = active.size();
   for (size_t k = 0; k < count && k < active.size(); ++k) {
+    PrefetchAhead(active, k);
     CInstance* instance = active[k];
     instance->ApplyFrictionAndGravity();
     if (PathStep(*instance) && !instance->marked_deleted)
@@ -253,7 +254,9 @@ void CollisionPhase() {
   // the grid be built again before it is asked once more.
   // Below this much work a plain walk is cheaper than building the grid.
   constexpr size_t kIndexFrom = 32, kIndexWork = 32768;
-  CBoxIndex index;
+  // Kept from step to step only for its storage; what it held is forgotten.
+  static CBoxIndex index;
+  index.Forget();
   std::vector<uint32_t> candidates;
   const size_t pairCount = CollisionPairs().size();
   for (size_t p = 0; p < pairCount && p < CollisionPairs().size(); ++p) {
@@ -263,6 +266,7 @@ void CollisionPhase() {
     for (size_t ka = 0; ka < countA; ++ka) {
       const std::vector<CInstance*>& listA = g_Room->ExactlyOf(pair.object);
       if (ka >= listA.size()) break;
+      PrefetchAhead(listA, ka);
       CInstance* a = listA[ka];
       if (a->marked_deleted) continue;
       const std::vector<CInstance*>* listB = &g_Room->ExactlyOf(pair.other);

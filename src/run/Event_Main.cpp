@@ -272,6 +272,7 @@ void DispatchEvent(int32_t type, int32_t number) {
     // instance lists anew.
     for (size_t k = 0; k < g_Room->ExactlyOf(object).size(); ++k) {
       if (Pending()) return;
+      PrefetchAhead(g_Room->ExactlyOf(object), k);
       CInstance* instance = g_Room->ExactlyOf(object)[k];
       if (!instance->marked_deleted) PerformEvent(instance, instance, instance->object_index, type, number);
     }
@@ -281,6 +282,7 @@ void DispatchEvent(int32_t type, int32_t number) {
 void AdvanceTimeLines() {
   const std::vector<CInstance*>& active = g_Room->active;
   for (size_t i = 0; i < active.size(); ++i) {
+    PrefetchAhead(active, i);
     CInstance* instance = active[i];
     if (instance->marked_deleted) continue;
     const int32_t index = instance->timeline_index;

@@ -34,8 +34,7 @@ int32_t Round(double v) { return RoundToInt32(v); }
 uint64_t g_BoxEpoch = 0;
 
 CInstance::CInstance(int32_t instanceId, int32_t objectIndex, double px, double py)
-    : id(instanceId), x(px), y(py), xstart(px), ystart(py), xprevious(px), yprevious(py) {
-  object_index = objectIndex;
+    : id(instanceId), object_index(objectIndex), x(px), y(py), xprevious(px), yprevious(py), xstart(px), ystart(py) {
   if (const CObject* object = ObjectRef()) {
     sprite_index = object->sprite;
     mask_index = object->mask;

@@ -31,60 +31,64 @@ public:
   CInstance(const CInstance&) = default;
   CInstance& operator=(const CInstance&) = default;
 
+  // The fields that the passes of every step read come first, those read
+  // by nearly all of them in the first cache line: a room of many
+  // instances is walked many times a step, and an instance the walk reads
+  // from one or two lines costs one or two memory reads instead of six.
   int32_t id = 0;
+  int32_t object_index = 0;
   int32_t sprite_index = -1;
-  double image_index = 0;
-  double image_speed = 1;
-  double image_xscale = 1;
-  double image_yscale = 1;
-  double image_angle = 0;
-  double image_alpha = 1;
-  int32_t image_blend = 16777215;
   int32_t mask_index = -1;
-  double depth = 0;
-  bool precise_mask = false;
-  double x = 0;
-  double y = 0;
-  double xstart = 0;
-  double ystart = 0;
-  double xprevious = 0;
-  double yprevious = 0;
-  double direction = 0;
-  double speed = 0;
-  double friction = 0;
-  double gravity_direction = 270;
-  double gravity = 0;
-  double hspeed = 0;
-  double vspeed = 0;
   int32_t bbox_left = kNoBox;
   int32_t bbox_top = kNoBox;
   int32_t bbox_right = kNoBox;
   int32_t bbox_bottom = kNoBox;
-  bool visible = true;
+  int32_t path_index = -1;
+  int32_t timeline_index = -1;
+  // Destroyed, waiting to be removed at the end of the step: code no longer
+  // reaches it through all, objects or ids.
+  bool marked_deleted = false;
+  bool deactivated = false;
   bool solid = false;
+  bool visible = true;
+  bool precise_mask = false;
   bool persistent = false;
-  int32_t object_index = 0;
+  double x = 0;
+  double y = 0;
+  double hspeed = 0;
+  double vspeed = 0;
+  double xprevious = 0;
+  double yprevious = 0;
+  double image_index = 0;
+  double image_speed = 1;
+  double friction = 0;
+  double gravity = 0;
+  double speed = 0;
+  double direction = 0;
+  double image_xscale = 1;
+  double image_yscale = 1;
+  double image_angle = 0;
+  double path_position = 0;
+  double path_positionprevious = 0;
+  double path_speed = 0;
+  double depth = 0;
+  double image_alpha = 1;
+  int32_t image_blend = 16777215;
+  int32_t path_endaction = 0;
+  double gravity_direction = 270;
+  double xstart = 0;
+  double ystart = 0;
+  double path_scale = 1;
+  double path_orientation = 0;
+  double path_xorigin = 0;
+  double path_yorigin = 0;
+  double timeline_position = 0;
+  double timeline_speed = 1;
   // The object, looked up each time: game code can delete objects that
   // still have instances.
   CObject* ObjectRef() const;
   std::array<int32_t, kAlarmCount> alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   CVariableList variables;
-  // Destroyed, waiting to be removed at the end of the step: code no longer
-  // reaches it through all, objects or ids.
-  bool marked_deleted = false;
-  bool deactivated = false;
-  int32_t path_index = -1;
-  double path_position = 0;
-  double path_positionprevious = 0;
-  double path_speed = 0;
-  double path_scale = 1;
-  double path_orientation = 0;
-  int32_t path_endaction = 0;
-  double path_xorigin = 0;
-  double path_yorigin = 0;
-  int32_t timeline_index = -1;
-  double timeline_position = 0;
-  double timeline_speed = 1;
   // Code placed with the instance in the room, run when the room is
   // entered for the first time.
   std::string creationCode;

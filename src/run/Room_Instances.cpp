@@ -27,12 +27,7 @@ uint64_t NextGeneration() {
 CRoomInstances::CRoomInstances() = default;
 CRoomInstances::~CRoomInstances() = default;
 
-const std::vector<CInstance*>& CRoomInstances::ListOf(const std::vector<std::vector<CInstance*>>& lists,
-                                                      int64_t index) {
-  static const std::vector<CInstance*> kNone;
-  if (index < 0 || static_cast<uint64_t>(index) >= lists.size()) return kNone;
-  return lists[static_cast<size_t>(index)];
-}
+const std::vector<CInstance*> CRoomInstances::kNoInstances;
 
 void CRoomInstances::AddToLists(CInstance* instance) {
   const size_t objects = static_cast<size_t>(g_Objects.Count());

@@ -63,7 +63,12 @@ public:
   void Read(CStream& s);
 
 private:
-  static const std::vector<CInstance*>& ListOf(const std::vector<std::vector<CInstance*>>& lists, int64_t index);
+  // Inline: events and the collision phase look lists up once per instance.
+  static const std::vector<CInstance*>& ListOf(const std::vector<std::vector<CInstance*>>& lists, int64_t index) {
+    if (index < 0 || static_cast<uint64_t>(index) >= lists.size()) return kNoInstances;
+    return lists[static_cast<size_t>(index)];
+  }
+  static const std::vector<CInstance*> kNoInstances;
   void AddToLists(CInstance* instance);
 
   std::vector<std::unique_ptr<CInstance>> store_;
@@ -72,6 +77,18 @@ private:
   size_t remembered_[2] = {0, 0};
   uint64_t generation_ = 0;
 };
+
+// A hint for a walk over a long list of instances, which lie apart in
+// memory: the instance a few places on is fetched into the cache (its
+// first two cache lines, where the fields of every step are) while the
+// walk is busy with this one. It changes nothing else.
+inline void PrefetchAhead(const std::vector<CInstance*>& list, size_t k) {
+  constexpr size_t kAhead = 8;
+  if (k + kAhead >= list.size()) return;
+  const char* p = reinterpret_cast<const char*>(list[k + kAhead]);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+}
 
 // The instances of the current room as code and events reach them; an
 // empty set while no room is entered.

@@ -157,12 +157,16 @@ void Alarms() {
 void Animate() {
   const std::vector<CInstance*>& active = g_Room->active;
   for (size_t k = 0; k < active.size(); ++k) {
+    PrefetchAhead(active, k);
     CInstance* instance = active[k];
     instance->image_index += instance->image_speed;
     const int32_t count = instance->ImageNumber();
     if (std::floor(instance->image_index) >= count) {
       instance->image_index -= count;
-      if (!instance->marked_deleted) PerformOnInstance(instance, instance, EV_OTHER, kEventAnimationEnd);
+      // Most objects have no such event: the lists say so without a walk
+      // up the parents (one-image sprites end their animation every step).
+      if (!instance->marked_deleted && AnswersEvent(instance->object_index, EV_OTHER, kEventAnimationEnd))
+        PerformOnInstance(instance, instance, EV_OTHER, kEventAnimationEnd);
     }
   }
 }
@@ -183,7 +187,9 @@ void RunStep() {
   FreeRetiredResources();
   if (g_Settings.freezeWhenInactive && !WindowIsActive()) return;
   SpecialKeys();
-  for (CInstance* i : g_Room->active) {
+  for (size_t k = 0; k < g_Room->active.size(); ++k) {
+    PrefetchAhead(g_Room->active, k);
+    CInstance* i = g_Room->active[k];
     i->xprevious = i->x;
     i->yprevious = i->y;
     i->path_positionprevious = std::clamp(i->path_position, 0.0, 1.0);

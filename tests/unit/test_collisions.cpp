@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "motion/Motion_BoxIndex.h"
 #include "motion/Motion_Collision.h"
 #include "motion/Motion_Main.h"
 #include "motion_util.h"
@@ -472,6 +476,62 @@ TEST_F(CollisionTest, ExtremeValuesNeitherCrashNorHang) {
   CollidesInstance(*t, *wall, true);
   MoveContact(*t, 0, 10, true);
   MoveBounce(*t, true, true);
+}
+
+TEST(BoxIndexTest, AnswersWhatAWalkOverEveryBoxFinds) {
+  // Crowded small boxes, a few large, empty and far ones and boxes at the
+  // ends of the range; queries of every kind, from every start position.
+  uint32_t seed = 11;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int32_t>((seed >> 8) % n);
+  };
+  std::vector<std::unique_ptr<CInstance>> store;
+  std::vector<CInstance*> list;
+  auto add = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+    store.push_back(std::make_unique<CInstance>());
+    CInstance& i = *store.back();
+    i.bbox_left = l;
+    i.bbox_top = t;
+    i.bbox_right = r;
+    i.bbox_bottom = b;
+    list.push_back(&i);
+  };
+  constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+  for (int k = 0; k < 600; ++k) {
+    const int32_t x = next(400) - 50, y = next(400) - 50;
+    switch (next(20)) {
+      case 0: add(x, y, x + next(300), y + next(300)); break;
+      case 1: add(x, y, x - 1 - next(5), y + 4); break;
+      case 2: add(kNoBox, kNoBox, kNoBox, kNoBox); break;
+      case 3: add(kMin, y, kMin + next(9), y + 3); break;
+      case 4: add(x, kMax - next(9), x + 2, kMax); break;
+      case 5: add(kMin, kMin, kMax, kMax); break;
+      default: add(x, y, x + next(12), y + next(12)); break;
+    }
+  }
+  CBoxIndex index;
+  index.Build(list, 1);
+  ASSERT_EQ(index.Size(), list.size());
+  std::vector<uint32_t> got;
+  for (int q = 0; q < 400; ++q) {
+    const int64_t x = next(500) - 100, y = next(500) - 100;
+    RRect box{x, y, x + next(16), y + next(16)};
+    if (q % 10 == 1) box = {x, y, x - 3, y + 5};
+    if (q % 10 == 2) box = {kMin, kMin, kMin + next(20), kMin + next(20)};
+    if (q % 10 == 3) box = {x, kMax - 4, x + 4, int64_t{kMax} + 1000};
+    if (q % 10 == 4) box = {-100000000000, y, 100000000000, y + 1};
+    if (q % 10 == 5) box = {kNoBox, kNoBox, kNoBox, kNoBox};
+    const size_t from = static_cast<size_t>(next(static_cast<uint32_t>(list.size()) + 1));
+    std::vector<uint32_t> want;
+    for (size_t k = from; k < list.size(); ++k) {
+      const CInstance& b = *list[k];
+      if (!(b.bbox_right < box.left || b.bbox_left > box.right || b.bbox_bottom < box.top || b.bbox_top > box.bottom))
+        want.push_back(static_cast<uint32_t>(k));
+    }
+    index.Query(box, from, got);
+    EXPECT_EQ(got, want) << "query " << q;
+  }
 }
 
 }  // namespace
