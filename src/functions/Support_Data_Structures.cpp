@@ -20,19 +20,14 @@ void ClearDataStructures() {
 
 namespace {
 
-// The comparison with the frequent case first: two reals further apart than
-// a positive precision. A finite difference means both are finite.
+// The comparison, inline for the map searches that make it many times.
 [[gnu::always_inline]] inline int Compare(const RValue& a, const RValue& b) {
+  // The frequent case first: two reals further apart than a positive
+  // precision. A finite difference means both are finite.
   if (a.kind == VALUE_REAL && b.kind == VALUE_REAL && g_precision > 0) {
     const double d = a.real - b.real;
     if (std::isfinite(d) && std::fabs(d) > g_precision) return d < 0 ? -1 : 1;
   }
-  return CompareValues(a, b);
-}
-
-}  // namespace
-
-int CompareValues(const RValue& a, const RValue& b) {
   if (a.kind == VALUE_STRING || b.kind == VALUE_STRING) {
     if (a.kind != b.kind) return a.kind == VALUE_STRING ? 1 : -1;
     const int c = a.str.View().compare(b.str.View());
@@ -52,6 +47,10 @@ int CompareValues(const RValue& a, const RValue& b) {
   }
   return x < y ? -1 : 1;
 }
+
+}  // namespace
+
+int CompareValues(const RValue& a, const RValue& b) { return Compare(a, b); }
 
 bool KeyLess(const RValue& a, const RValue& b) {
   if (a.kind != b.kind) return a.kind == VALUE_REAL;
