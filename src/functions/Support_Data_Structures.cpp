@@ -1,6 +1,9 @@
 #include "functions/Support_Data_Structures.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <string_view>
 
 CDataStructures g_DataStructures;
 
@@ -315,7 +318,76 @@ void CDS_Map::Erase(size_t at) {
   counted_ = entries.Version();
 }
 
+namespace {
+
+// The hash of a key for the index: equal reals (0 and -0 too) and equal
+// texts hash alike.
+inline size_t KeyHash(const RValue& key) {
+  if (key.kind == VALUE_STRING) return std::hash<std::string_view>{}(key.str.View());
+  const double x = key.real == 0 ? 0.0 : key.real;
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  bits ^= bits >> 33;
+  bits *= 0xff51afd7ed558ccdull;
+  bits ^= bits >> 33;
+  return static_cast<size_t>(bits);
+}
+
+inline bool SameKey(const RValue& a, const RValue& b) {
+  if (a.kind != b.kind) return false;
+  return a.kind == VALUE_STRING ? a.str.View() == b.str.View() : a.real == b.real;
+}
+
+}  // namespace
+
+void CDS_Map::BuildIndex() const {
+  index_.version = entries.Version();
+  index_.precision = g_precision;
+  index_.searches = 0;
+  std::vector<RSlot>& slots = index_.slots;
+  slots.clear();
+  const size_t n = entries.Size();
+  if (!InOrder() || n == 0) return;
+  size_t capacity = 16;
+  while (capacity < n + n / 2) capacity *= 2;
+  slots.assign(capacity, RSlot{});
+  const size_t mask = capacity - 1;
+  CBlockArray<REntry>::Reader at(entries);
+  const REntry* previous = nullptr;
+  for (size_t j = 0; j < n; ++j) {
+    const REntry& e = at[j];
+    const bool first = !previous || Compare(previous->key, e.key) != 0;
+    previous = &e;
+    // NaN equals no key exactly; its searches take the bisection.
+    if (!first || (e.key.kind == VALUE_REAL && std::isnan(e.key.real))) continue;
+    size_t i = KeyHash(e.key) & mask;
+    while (slots[i].entry) i = (i + 1) & mask;
+    slots[i] = RSlot{&e, j};
+  }
+}
+
+size_t CDS_Map::IndexedFind(const RValue& key) const {
+  const uint64_t version = entries.Version();
+  if (index_.version != version || index_.precision != g_precision) {
+    if (index_.searched != version) {
+      index_.searched = version;
+      index_.searches = 0;
+    }
+    if (++index_.searches < std::max<size_t>(16, entries.Size() / 8)) return kNotIndexed;
+    BuildIndex();
+  }
+  const std::vector<RSlot>& slots = index_.slots;
+  if (slots.empty()) return kNotIndexed;
+  const size_t mask = slots.size() - 1;
+  for (size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
+    const RSlot& slot = slots[i];
+    if (!slot.entry) return kNotIndexed;
+    if (SameKey(slot.entry->key, key)) return slot.pos;
+  }
+}
+
 std::optional<size_t> CDS_Map::Find(const RValue& key) const {
+  if (const size_t hit = IndexedFind(key); hit != kNotIndexed) return hit;
   const size_t at = LowerBound(key);
   if (at < entries.Size() && Compare(entries[at].key, key) == 0) return at;
   return std::nullopt;

@@ -205,6 +205,40 @@ private:
   bool InOrder() const;
   mutable size_t descents_ = 0;     // the neighbours whose keys stand against it
   mutable uint64_t counted_ = 0;    // the entries' version that count is for
+
+  // A hash index of the exact keys, for a map that is searched more than
+  // it changes. It holds the keys that Find answers with their own entry
+  // when asked for exactly that key: while the keys stand in their exact
+  // order, a key whose left neighbour does not compare equal to it is the
+  // first key that compares equal to it. Any other key, and any search for
+  // a key that is in no entry exactly, goes to the bisection. The index is
+  // built after enough searches since the entries or the precision last
+  // changed that its cost is spread over them, and is only used for the
+  // version of the entries and the precision it was built for.
+  static constexpr size_t kNotIndexed = ~size_t{0};
+  size_t IndexedFind(const RValue& key) const;
+  void BuildIndex() const;
+  struct RSlot {
+    const REntry* entry = nullptr;
+    size_t pos = 0;
+  };
+  struct RIndex {
+    std::vector<RSlot> slots;  // open addressing, a power of two long
+    uint64_t version = ~uint64_t{0};  // the entries' version it is for
+    double precision = -1;
+    uint64_t searched = ~uint64_t{0};  // the version `searches` counts for
+    size_t searches = 0;
+    RIndex() = default;
+    // The slots point into the entries of their own map: a copy starts
+    // without them.
+    RIndex(const RIndex&) {}
+    RIndex& operator=(const RIndex&) {
+      *this = RIndex{};
+      return *this;
+    }
+    RIndex& operator=(RIndex&&) = default;
+  };
+  mutable RIndex index_;
 };
 
 // Entries in the order they were added, except that removing one moves the

@@ -350,7 +350,8 @@ TEST_F(DataStructures, LargeMapStaysOrdered) {
 
 // The map's searches find what bisecting by position down to 8 entries and
 // scanning finds, whether its keys stand in their exact order (spread
-// keys) or keys within the tolerance were added out of it (crowded keys).
+// keys) or keys within the tolerance were added out of it (crowded keys),
+// also once it has indexed its keys.
 TEST_F(DataStructures, MapSearchesMatchThePlainBisection) {
   auto plain = [](const CDS_Map& map, const RValue& key, bool upper) {
     auto before = [&](size_t i) {
@@ -369,9 +370,16 @@ TEST_F(DataStructures, MapSearchesMatchThePlainBisection) {
   CTestRandom rng{13};
   for (double precision : {kDefaultPrecision, 0.0}) {
     SetPrecision(precision);
-    for (int crowded = 0; crowded < 2; ++crowded) {
+    for (int kind = 0; kind < 3; ++kind) {
+      // Spread keys, crowded keys, and keys that keep their exact order
+      // while neighbours lie within the tolerance of each other.
       CDS_Map map;
-      auto next = [&] { return crowded ? CrowdedValues(rng, 1)[0] : R(rng.Below(100000) * 0.01); };
+      double rising = 1;
+      auto next = [&] {
+        if (kind == 1) return CrowdedValues(rng, 1)[0];
+        if (kind == 2) return R(rising += rng.Below(3) * (precision > 0 ? 0.6e-8 : 0.6e-12));
+        return R(rng.Below(100000) * 0.01);
+      };
       for (int step = 0; step < 3000; ++step) {
         if (rng.Below(4) > 0 || map.Size() == 0) map.Add(next(), R(step));
         else map.Erase(rng.Below(static_cast<uint32_t>(map.Size())));
@@ -380,6 +388,23 @@ TEST_F(DataStructures, MapSearchesMatchThePlainBisection) {
                                                           : next();
           ASSERT_EQ(map.LowerBound(key), plain(map, key, false)) << "step " << step;
           ASSERT_EQ(map.UpperBound(key), plain(map, key, true)) << "step " << step;
+        }
+        // Now and then a run of searches long enough for the map to index
+        // its keys, for keys it holds and others, and for a while at the
+        // other precision.
+        if (step % 250 == 249) {
+          for (int probe = 0; probe < static_cast<int>(map.Size()) / 2 + 40; ++probe) {
+            if (probe == static_cast<int>(map.Size()) / 4 + 20) SetPrecision(precision == 0 ? kDefaultPrecision : 0);
+            const RValue key = probe % 3 > 0 ? map.entries[rng.Below(static_cast<uint32_t>(map.Size()))].key : next();
+            const size_t at = plain(map, key, false);
+            const bool found = at < map.Size() && CompareValues(map.entries[at].key, key) == 0;
+            const std::optional<size_t> fast = map.Find(key);
+            ASSERT_EQ(fast.has_value(), found) << "step " << step << " probe " << probe;
+            if (found) {
+              ASSERT_EQ(*fast, at) << "step " << step << " probe " << probe;
+            }
+          }
+          SetPrecision(precision);
         }
       }
     }
