@@ -425,10 +425,16 @@ int32_t ExecAssign(CRun& run, const RToken& node, RValue& result) {
   return TooDeep(run, node) ? ST_ERROR : Assign(run, node, result);
 }
 
+template <CallFn Call>
 int32_t ExecCall(CRun& run, const RToken& node, RValue& result) {
   if (TooDeep(run, node)) return ST_ERROR;
-  return CallFunction(run, node, result) ? ST_NORMAL : ST_ERROR;
+  return Call(run, node, result) ? ST_NORMAL : ST_ERROR;
 }
+
+template <CallFn Call>
+struct BindCallStatement {
+  static void To(RToken& node) { node.exec = ExecCall<Call>; }
+};
 
 int32_t ExecIf(CRun& run, const RToken& node, RValue& result) {
   if (TooDeep(run, node)) return ST_ERROR;
@@ -531,7 +537,7 @@ void BindNode(RToken& node) {
   BindExpression(node);
   switch (node.op) {
     case X_CALL_BUILTIN:
-    case X_CALL_SCRIPT: node.exec = ExecCall; break;
+    case X_CALL_SCRIPT: BindCallRoutine<BindCallStatement>(node); break;
     case S_BLOCK:
       node.exec = std::any_of(node.children.begin(), node.children.end(),
                               [](const RToken& statement) { return statement.op == S_STEP_LOCAL; })

@@ -115,18 +115,28 @@ NumResult NumElement(CRun& run, const RToken& node, double& real, RValue& value)
   return ReadFailed(run, node, index, value) ? NumResult::Value : NumResult::Error;
 }
 
+template <CallFn Call>
 bool EvalCall(CRun& run, const RToken& node, RValue& out) {
-  return !TooDeep(run, node) && CallFunction(run, node, out);
+  return !TooDeep(run, node) && Call(run, node, out);
 }
 
+template <CallFn Call>
 NumResult NumCall(CRun& run, const RToken& node, double& real, RValue& value) {
-  if (TooDeep(run, node) || !CallFunction(run, node, value)) return NumResult::Error;
+  if (TooDeep(run, node) || !Call(run, node, value)) return NumResult::Error;
   if (value.kind == VALUE_REAL && value.str.Empty()) {
     real = value.real;
     return NumResult::Real;
   }
   return NumResult::Value;
 }
+
+template <CallFn Call>
+struct BindCallExpression {
+  static void To(RToken& node) {
+    node.eval = EvalCall<Call>;
+    node.num = NumCall<Call>;
+  }
+};
 
 // Statement nodes never stand where a value is expected.
 bool EvalStatement(CRun& run, const RToken& node, RValue&) {
@@ -351,8 +361,7 @@ void BindExpression(RToken& node) {
       return;
     case X_CALL_BUILTIN:
     case X_CALL_SCRIPT:
-      node.eval = EvalCall;
-      node.num = NumCall;
+      BindCallRoutine<BindCallExpression>(node);
       return;
     case X_NEG:
       node.num = NumUnary<TK_MINUS>;

@@ -248,6 +248,31 @@ bool CallFunction(CRun& run, const RToken& node, RValue& target) {
   return RunScript(index, *script, run.self, run.other, target, frame, count);
 }
 
+template <int N>
+bool CallBuiltinFixed(CRun& run, const RToken& node, RValue& target) {
+  // A built-in of fixed arity reads exactly its N arguments and keeps none
+  // of them beyond the call.
+  RValue args[N > 0 ? N : 1];
+  const RToken* children = node.children.data();
+  for (int32_t i = 0; i < N; ++i)
+    if (!EvaluateArgument(run, children[i], args[i])) return false;
+  // The handler overwrites a fresh zero value.
+  target = RValue();
+  Table().entries[static_cast<size_t>(node.id)].handler(run.self, run.other, N, target, args);
+  return true;
+}
+
+template bool CallBuiltinFixed<0>(CRun&, const RToken&, RValue&);
+template bool CallBuiltinFixed<1>(CRun&, const RToken&, RValue&);
+template bool CallBuiltinFixed<2>(CRun&, const RToken&, RValue&);
+template bool CallBuiltinFixed<3>(CRun&, const RToken&, RValue&);
+template bool CallBuiltinFixed<4>(CRun&, const RToken&, RValue&);
+
+int32_t FixedBuiltinArity(const RToken& node) {
+  const int32_t n = node.count();
+  return node.op == X_CALL_BUILTIN && n <= kMaxFixedArity && FunctionArgCount(node.id) == n ? n : -1;
+}
+
 bool CompileScripts() {
   for (int32_t i = 0; i < g_Scripts.Count(); ++i) {
     CScript* script = g_Scripts.Get(i);

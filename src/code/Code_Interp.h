@@ -175,7 +175,29 @@ CLocalFrame& LocalsForWrite(CRun& run);
 void ReleaseLocals(CRun& run);
 
 // Calls (Code_Function.cpp).
+using CallFn = bool (*)(CRun& run, const RToken& node, RValue& target);
 bool CallFunction(CRun& run, const RToken& node, RValue& target);
+// A call of a built-in function of fixed arity with N arguments: its
+// arguments live on the native stack for the call instead of in a frame of
+// the argument stack.
+template <int N>
+bool CallBuiltinFixed(CRun& run, const RToken& node, RValue& target);
+constexpr int32_t kMaxFixedArity = 4;
+// N when a call node calls a built-in of fixed arity N up to kMaxFixedArity,
+// -1 otherwise.
+int32_t FixedBuiltinArity(const RToken& node);
+// Binds `Bind<Call>` for the call routine of a call node.
+template <template <CallFn> class Bind>
+void BindCallRoutine(RToken& node) {
+  switch (FixedBuiltinArity(node)) {
+    case 0: return Bind<CallBuiltinFixed<0>>::To(node);
+    case 1: return Bind<CallBuiltinFixed<1>>::To(node);
+    case 2: return Bind<CallBuiltinFixed<2>>::To(node);
+    case 3: return Bind<CallBuiltinFixed<3>>::To(node);
+    case 4: return Bind<CallBuiltinFixed<4>>::To(node);
+    default: return Bind<CallFunction>::To(node);
+  }
+}
 
 // Runs a compiled program that is known to need no checks (compiled, self
 // and other present); the run's `var` list is released afterwards.
