@@ -104,6 +104,12 @@ NumResult NumVarBuiltinReal(CRun& run, const RToken& node, double& real, RValue&
   return NumResult::Real;
 }
 
+// One that is a real field of the instance, read in place.
+NumResult NumVarField(CRun& run, const RToken& node, double& real, RValue&) {
+  real = ReadFieldLeaf(run, node);
+  return NumResult::Real;
+}
+
 bool EvalVar(CRun& run, const RToken& node, RValue& out) { return EvaluateVariable(run, node, out); }
 
 template <int32_t Owner>
@@ -230,7 +236,8 @@ template <class Op>
 template <class Op>
 NumResult NumBinary(CRun& run, const RToken& node, double& real, RValue& value) {
   double a, b;
-  if (PlainLeaf(run, node.children[0], a) && PlainLeaf(run, node.children[1], b) && Op::Real(a, b, real))
+  if (PlainLeafOrField(run, node.children[0], a) && PlainLeafOrField(run, node.children[1], b) &&
+      Op::Real(a, b, real))
     return NumResult::Real;
   return NumBinaryFull<Op>(run, node, real, value);
 }
@@ -251,7 +258,7 @@ template <class Op>
 template <class Op>
 NumResult NumBinaryConstant(CRun& run, const RToken& node, double& real, RValue& value) {
   double a;
-  if (PlainLeaf(run, node.children[0], a) && Op::Real(a, node.value.real, real)) return NumResult::Real;
+  if (PlainLeafOrField(run, node.children[0], a) && Op::Real(a, node.value.real, real)) return NumResult::Real;
   return NumBinaryConstantFull<Op>(run, node, real, value);
 }
 
@@ -277,7 +284,7 @@ NumResult NumUnary(CRun& run, const RToken& node, double& real, RValue& value) {
 
 // Whether a node can ever be a leaf that PlainLeaf reads.
 bool MayBeLeaf(const RToken& node) {
-  return node.op == X_CONST || node.op == X_VAR_LOCAL || node.op == X_VAR_ARGUMENT;
+  return node.op == X_CONST || node.op == X_VAR_LOCAL || node.op == X_VAR_ARGUMENT || IsFieldLeaf(node);
 }
 
 template <class Op>
@@ -342,10 +349,14 @@ void BindExpression(RToken& node) {
       return;
     case X_VAR_BUILTIN:
       node.eval = EvalVarBuiltin;
-      if (const RBuiltinVariable* v = BuiltinVariable(node.id); v && v->get && v->real)
-        node.num = NumVarBuiltinReal;
-      else
+      if (const RBuiltinVariable* v = BuiltinVariable(node.id); v && v->get && v->real) {
+        // The slot of a built-in is free: it holds the field number of a
+        // real field, which is read in place.
+        node.slot = v->field;
+        node.num = node.slot >= 0 ? NumVarField : NumVarBuiltinReal;
+      } else {
         node.num = NumFromEval<EvalVarBuiltin>;
+      }
       return;
     case X_VAR:
       node.eval = EvalVar;

@@ -9,6 +9,7 @@
 #include "code/Code_Ops.h"
 #include "code/Code_Phase1.h"
 #include "code/Variable_Class.h"
+#include "code/Variable_Main.h"
 #include "code/Variable_Value.h"
 #include "run/Instance_Class.h"
 #include "runner/Support_Number.h"
@@ -80,6 +81,24 @@ extern RValue* g_ArgumentSlots;
   }
   if (v->kind != VALUE_REAL || !v->str.Empty()) return false;
   real = v->real;
+  return true;
+}
+
+// A built-in variable that is a real field of the instance: the field
+// number in its slot.
+[[gnu::always_inline]] inline bool IsFieldLeaf(const RToken& node) {
+  return node.op == X_VAR_BUILTIN && node.slot >= 0;
+}
+[[gnu::always_inline]] inline double ReadFieldLeaf(const CRun& run, const RToken& node) {
+  return (node.owner == OWNER_OTHER ? run.other : run.self)->*BuiltinField(node.slot);
+}
+
+// PlainLeaf, which also reads such fields: for the operators bound to
+// operands that may be leaves.
+[[gnu::always_inline]] inline bool PlainLeafOrField(const CRun& run, const RToken& node, double& real) {
+  if (PlainLeaf(run, node, real)) return true;
+  if (!IsFieldLeaf(node)) return false;
+  real = ReadFieldLeaf(run, node);
   return true;
 }
 

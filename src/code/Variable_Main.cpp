@@ -24,8 +24,10 @@ constexpr size_t kMaxNameLength = 64;
 }  // namespace
 
 std::vector<RBuiltinVariable> variables_detail::g_Builtins;
+std::vector<double CInstance::*> variables_detail::g_Fields;
 
-void RegisterBuiltinVariable(std::string_view name, BuiltinGetter get, BuiltinSetter set, BuiltinRealGetter real) {
+void RegisterBuiltinVariable(std::string_view name, BuiltinGetter get, BuiltinSetter set, BuiltinRealGetter real,
+                             double CInstance::*field) {
   VariableTables& t = Tables();
   if (t.builtins.size() >= kMaxBuiltinVariables) {
     platform::UI().ShowMessage("INTERNAL ERROR: Adding too many variables");
@@ -33,7 +35,12 @@ void RegisterBuiltinVariable(std::string_view name, BuiltinGetter get, BuiltinSe
   }
   std::string cut(name.substr(0, kMaxNameLength));
   t.builtinIndex.emplace(cut, static_cast<int32_t>(t.builtins.size()));
-  t.builtins.push_back(RBuiltinVariable{std::move(cut), get, set, real});
+  int32_t number = -1;
+  if (field) {
+    number = static_cast<int32_t>(variables_detail::g_Fields.size());
+    variables_detail::g_Fields.push_back(field);
+  }
+  t.builtins.push_back(RBuiltinVariable{std::move(cut), get, set, real, number});
 }
 
 int32_t FindBuiltinVariable(std::string_view name) {

@@ -31,18 +31,28 @@ struct RBuiltinVariable {
   // The same value as `get` gives, for the interpreter's numbers; none
   // for variables that may read as anything but a plain real.
   BuiltinRealGetter real = nullptr;
+  // For a variable that is a plain real field of the instance: its number
+  // among those fields, whose member the interpreter reads directly; -1
+  // for every other variable.
+  int32_t field = -1;
 };
 
 // Appends an entry; shows "INTERNAL ERROR: Adding too many variables" when
 // the table is full.
 void RegisterBuiltinVariable(std::string_view name, BuiltinGetter get, BuiltinSetter set,
-                             BuiltinRealGetter real = nullptr);
+                             BuiltinRealGetter real = nullptr, double CInstance::*field = nullptr);
 // The table index of a built-in name, or -1.
 int32_t FindBuiltinVariable(std::string_view name);
 namespace variables_detail {
 // The built-in table, in registration order (read through BuiltinVariable).
 extern std::vector<RBuiltinVariable> g_Builtins;
+// The members behind the built-ins that are plain real fields, by field number.
+extern std::vector<double CInstance::*> g_Fields;
 }  // namespace variables_detail
+// The member a built-in's field number stands for.
+inline double CInstance::*BuiltinField(int32_t field) {
+  return variables_detail::g_Fields[static_cast<size_t>(field)];
+}
 // The entry of a built-in number, or nothing.
 inline const RBuiltinVariable* BuiltinVariable(int32_t id) {
   const std::vector<RBuiltinVariable>& table = variables_detail::g_Builtins;

@@ -4,6 +4,7 @@
 #include "run/Instance_Variables.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "code/Variable_Main.h"
 #include "run/Instance_Class.h"
@@ -21,10 +22,14 @@ template <auto Field>
 double RealField(const CInstance* i) {
   return static_cast<double>(i->*Field);
 }
-// A plain field, which the interpreter may read as a number directly.
+// A plain field, which the interpreter may read as a number directly; a
+// field that holds a real it reads in place.
 template <auto Field>
 void RegisterField(std::string_view name, BuiltinSetter set) {
-  RegisterBuiltinVariable(name, GetField<Field>, set, RealField<Field>);
+  if constexpr (std::is_same_v<decltype(Field), double CInstance::*>)
+    RegisterBuiltinVariable(name, GetField<Field>, set, RealField<Field>, Field);
+  else
+    RegisterBuiltinVariable(name, GetField<Field>, set, RealField<Field>);
 }
 
 template <double CInstance::*Field>
