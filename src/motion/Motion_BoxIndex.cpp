@@ -22,17 +22,27 @@ bool CBoxIndex::ForEachCell(const Entry& e, Each each) const {
   return true;
 }
 
+uint64_t CBoxIndex::s_builds = 0;
+
 void CBoxIndex::Build(const std::vector<CInstance*>& list, uint64_t listGeneration) {
   built_ = true;
+  build_ = ++s_builds;
   list_ = &list;
   epoch_ = g_BoxEpoch;
   generation_ = listGeneration;
-  // The one pass over the instances themselves.
+  for (size_t b : movedBuckets_) movedCells_[b].clear();
+  movedBuckets_.clear();
+  movedLarge_.clear();
+  movedCount_ = 0;
+  // The one pass over the instances themselves, which also stamps each
+  // with its place in this build.
   boxes_.resize(list.size());
   int64_t extent = 0;
   for (size_t k = 0; k < list.size(); ++k) {
     PrefetchAhead(list, k);
-    const CInstance& i = *list[k];
+    CInstance& i = *list[k];
+    i.grid_build = build_;
+    i.grid_position = k;
     boxes_[k] = {static_cast<uint32_t>(k), i.bbox_left, i.bbox_top, i.bbox_right, i.bbox_bottom};
     extent += std::min<int64_t>(int64_t{i.bbox_right} - i.bbox_left + 1, 1 << 16);
   }
@@ -62,6 +72,31 @@ void CBoxIndex::Build(const std::vector<CInstance*>& list, uint64_t listGenerati
   starts_[0] = 0;
 }
 
+bool CBoxIndex::CatchUp(const CBoxChanges& changes) {
+  if (!built_ || changes.overflowed) return false;
+  for (const CBoxChanges::Entry& change : changes.entries) {
+    // Only an instance this build stamped and that still stands at its
+    // place in the list is one of the indexed; the list holds it, so it
+    // exists.
+    if (change.gridBuild != build_ || change.gridPosition >= boxes_.size() ||
+        (*list_)[change.gridPosition] != change.instance)
+      continue;
+    const CInstance& i = *change.instance;
+    Entry& e = boxes_[change.gridPosition];
+    e = {e.position, i.bbox_left, i.bbox_top, i.bbox_right, i.bbox_bottom};
+    if (movedCells_.size() <= mask_) movedCells_.resize(mask_ + 1);
+    const bool inGrid = ForEachCell(e, [&](size_t b) {
+      if (movedCells_[b].empty()) movedBuckets_.push_back(b);
+      movedCells_[b].push_back(e);
+    });
+    if (!inGrid) movedLarge_.push_back(e);
+    // Past this many the old copies cost the queries more than a build.
+    if (++movedCount_ > 4 * boxes_.size() + 64) return false;
+  }
+  epoch_ = g_BoxEpoch;
+  return true;
+}
+
 void CBoxIndex::Query(const RRect& box, size_t from, std::vector<uint32_t>& out) const {
   out.clear();
   // The cells to look in, from the box brought into the range the indexed
@@ -77,6 +112,8 @@ void CBoxIndex::Query(const RRect& box, size_t from, std::vector<uint32_t>& out)
   }
   for (const Entry& e : large_)
     if (e.position >= from && Overlaps(e, box)) out.push_back(e.position);
+  for (const Entry& e : movedLarge_)
+    if (e.position >= from && Overlaps(e, box)) out.push_back(e.position);
   for (int64_t cy = y0; cy <= y1; ++cy)
     for (int64_t cx = x0; cx <= x1; ++cx) {
       const size_t b = Bucket(cx, cy);
@@ -84,6 +121,9 @@ void CBoxIndex::Query(const RRect& box, size_t from, std::vector<uint32_t>& out)
         const Entry& e = cells_[j];
         if (e.position >= from && Overlaps(e, box)) out.push_back(e.position);
       }
+      if (movedCount_ > 0)
+        for (const Entry& e : movedCells_[b])
+          if (e.position >= from && Overlaps(e, box)) out.push_back(e.position);
     }
   // A box in several cells, or cells sharing a bucket, give a position
   // more than once; the apart boxes come first.

@@ -1,9 +1,14 @@
 // A grid over the bounding boxes of a list of instances, answering which
 // positions of the list have boxes that overlap a box. It keeps a copy of
 // each box, so that a query reads only its own compact arrays and never
-// the instances themselves. It is valid while no box has changed and the
-// list has not been made anew; the caller still walks the answers in list
-// order, so they are exactly those of a walk over the whole list.
+// the instances themselves. It is valid while the list has not been made
+// anew and it knows every box as it is now: boxes that changed since the
+// build are taken in from the log of changes into a second grid beside
+// the first, and answered from there as well. Its answers may include
+// positions whose boxes no longer overlap (the first grid's old copy
+// did); the caller walks the answers in list order and compares the boxes
+// themselves, so the collisions it finds are exactly those of a walk over
+// the whole list.
 //
 // The cells are hashed into buckets laid out one after the other (a count,
 // then a fill, in list order), so that a build allocates nothing once the
@@ -22,11 +27,17 @@ public:
   void Build(const std::vector<CInstance*>& list, uint64_t listGeneration);
   // Forgets what was indexed and keeps the storage for the next build.
   void Forget() { built_ = false; }
-  // Still true of `list`: built from it, no box changed since, and the
-  // lists not made anew.
+  // Still of `list`: built from it, and the lists not made anew.
   bool ValidFor(const std::vector<CInstance*>& list, uint64_t listGeneration) const {
-    return built_ && list_ == &list && epoch_ == g_BoxEpoch && generation_ == listGeneration;
+    return built_ && list_ == &list && generation_ == listGeneration;
   }
+  // Whether no box changed since the index last knew them all.
+  bool Current() const { return epoch_ == g_BoxEpoch; }
+  // Takes in the boxes that the log says changed since the index last knew
+  // them all; false when it cannot (the log overflowed, or the boxes
+  // changed so often that building again is cheaper), and then it must be
+  // built anew.
+  bool CatchUp(const CBoxChanges& changes);
   // The number of positions indexed; positions from there on were
   // appended since and are not covered.
   size_t Size() const { return boxes_.size(); }
@@ -58,6 +69,9 @@ private:
   template <class Each>
   bool ForEachCell(const Entry& e, Each each) const;
 
+  // Counts the builds of every index, so that an instance's stamp names one.
+  static uint64_t s_builds;
+  uint64_t build_ = 0;
   bool built_ = false;
   const std::vector<CInstance*>* list_ = nullptr;
   uint64_t epoch_ = 0;
@@ -72,4 +86,12 @@ private:
   std::vector<Entry> cells_;
   // Boxes empty or too large for the grid: candidates for every query.
   std::vector<Entry> large_;
+  // The boxes that changed since the build, as they are now, in buckets
+  // of the same cells (a position that changed again is here more than
+  // once, the last time as it is), and those kept apart; the buckets in
+  // use, to be emptied at the next build.
+  std::vector<std::vector<Entry>> movedCells_;
+  std::vector<Entry> movedLarge_;
+  std::vector<size_t> movedBuckets_;
+  size_t movedCount_ = 0;
 };

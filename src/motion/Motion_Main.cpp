@@ -250,13 +250,22 @@ void CollisionPhase() {
   //
   // Long lists of B are searched through a grid of their boxes, which only
   // narrows the walk: B is still taken in list order and its box compared
-  // as before. An event that changes any box or remakes the lists makes
-  // the grid be built again before it is asked once more.
+  // as before. An event that changes boxes has the grid take in those
+  // boxes (the phase logs them) before it is asked once more; one that
+  // remakes the lists has it built again.
   // Below this much work a plain walk is cheaper than building the grid.
   constexpr size_t kIndexFrom = 32, kIndexWork = 32768;
   // Kept from step to step only for its storage; what it held is forgotten.
   static CBoxIndex index;
   index.Forget();
+  g_BoxChanges.Clear();
+  g_BoxChanges.logging = true;
+  struct StopLogging {
+    ~StopLogging() {
+      g_BoxChanges.logging = false;
+      g_BoxChanges.Clear();
+    }
+  } stopLogging;
   std::vector<uint32_t> candidates;
   const size_t pairCount = CollisionPairs().size();
   for (size_t p = 0; p < pairCount && p < CollisionPairs().size(); ++p) {
@@ -277,7 +286,9 @@ void CollisionPhase() {
       // position the grid does not cover.
       size_t next = 0, tail = 0;
       auto collect = [&](size_t from) {
-        if (!index.ValidFor(*listB, g_Room->ListGeneration())) index.Build(*listB, g_Room->ListGeneration());
+        if (!index.ValidFor(*listB, g_Room->ListGeneration()) || (!index.Current() && !index.CatchUp(g_BoxChanges)))
+          index.Build(*listB, g_Room->ListGeneration());
+        g_BoxChanges.Clear();
         index.Query(boxA, from, candidates);
         next = 0;
         tail = std::max(from, index.Size());

@@ -32,6 +32,14 @@ int32_t Round(double v) { return RoundToInt32(v); }
 }  // namespace
 
 uint64_t g_BoxEpoch = 0;
+CBoxChanges g_BoxChanges;
+
+void CInstance::LogBoxChange() {
+  if (g_BoxChanges.entries.size() < CBoxChanges::kMaxLogged)
+    g_BoxChanges.entries.push_back({this, grid_build, grid_position});
+  else
+    g_BoxChanges.overflowed = true;
+}
 
 CInstance::CInstance(int32_t instanceId, int32_t objectIndex, double px, double py)
     : id(instanceId), object_index(objectIndex), x(px), y(py), xprevious(px), yprevious(py), xstart(px), ystart(py) {
@@ -169,7 +177,7 @@ double CInstance::SpriteYOffset() const {
 }
 
 void CInstance::ComputeBoundingBox() {
-  ++g_BoxEpoch;
+  BoxChanged();
   const CSprite* sprite = g_Sprites.Get(CollisionSprite());
   if (!sprite) {
     bbox_left = bbox_top = bbox_right = bbox_bottom = kNoBox;
@@ -275,7 +283,7 @@ void CInstance::Read(CStream& s) {
                     &gravity_direction, &gravity, &hspeed, &vspeed})
     *v = ReadReal(s);
   for (int32_t* v : {&bbox_left, &bbox_right, &bbox_top, &bbox_bottom}) *v = ReadInt(s);
-  ++g_BoxEpoch;
+  BoxChanged();
   visible = ReadBool(s);
   solid = ReadBool(s);
   persistent = ReadBool(s);

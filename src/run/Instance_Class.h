@@ -8,10 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "code/Variable_Class.h"
 
 class CObject;
+class CInstance;
 class CStream;
 
 constexpr int32_t kAlarmCount = 12;
@@ -21,6 +23,28 @@ constexpr int32_t kNoBox = -100000;
 // Counts every change of any instance's bounding box, so that what was
 // worked out from the boxes can tell whether it is still true.
 extern uint64_t g_BoxEpoch;
+
+// While logging, the instances whose boxes changed, so that a grid of
+// boxes can take in a few changes instead of being built again. Past a
+// bound the log only says that it overflowed.
+// Each entry keeps where the last grid found the instance, read while the
+// instance surely existed.
+struct CBoxChanges {
+  static constexpr size_t kMaxLogged = 256;
+  struct Entry {
+    const CInstance* instance;
+    uint64_t gridBuild;
+    size_t gridPosition;
+  };
+  bool logging = false;
+  bool overflowed = false;
+  std::vector<Entry> entries;
+  void Clear() {
+    overflowed = false;
+    entries.clear();
+  }
+};
+extern CBoxChanges g_BoxChanges;
 
 class CInstance {
 public:
@@ -92,6 +116,10 @@ public:
   // Code placed with the instance in the room, run when the room is
   // entered for the first time.
   std::string creationCode;
+  // Where the last grid of boxes built over a list holding this instance
+  // found it: the grid's build number and the position in the list.
+  uint64_t grid_build = 0;
+  size_t grid_position = 0;
 
   // The coupled setters; each does nothing for the value it already has,
   // except where said.
@@ -130,6 +158,11 @@ public:
 
   // Recomputes the four box values and the precise flag.
   void ComputeBoundingBox();
+  // Tells what depends on the boxes that this one changed.
+  void BoxChanged() {
+    ++g_BoxEpoch;
+    if (g_BoxChanges.logging) LogBoxChange();
+  }
   // Direction and speed from the components, and the components from them.
   void ComputeDirectionAndSpeed();
   void ComputeComponents();
@@ -139,4 +172,7 @@ public:
   // The saved-game record, taken as it stands: nothing is recomputed.
   void Write(CStream& s) const;
   void Read(CStream& s);
+
+private:
+  void LogBoxChange();
 };

@@ -3,6 +3,7 @@
 // the boundary events, and the collision, place and position functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -532,6 +533,74 @@ TEST(BoxIndexTest, AnswersWhatAWalkOverEveryBoxFinds) {
     index.Query(box, from, got);
     EXPECT_EQ(got, want) << "query " << q;
   }
+}
+
+// Boxes that change after the build are taken in from the log of changes;
+// the answers then hold every position whose box overlaps now, in
+// increasing order (and may hold some whose old box did).
+TEST(BoxIndexTest, TakesInChangedBoxes) {
+  uint32_t seed = 5;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int32_t>((seed >> 8) % n);
+  };
+  std::vector<std::unique_ptr<CInstance>> store;
+  std::vector<CInstance*> list;
+  auto place = [&](CInstance& i) {
+    const int32_t x = next(300), y = next(300);
+    const int32_t kind = next(10);
+    i.bbox_left = x;
+    i.bbox_top = y;
+    i.bbox_right = kind == 0 ? x + 200 : kind == 1 ? x - 2 : x + next(10);
+    i.bbox_bottom = y + next(10);
+  };
+  for (int k = 0; k < 500; ++k) {
+    store.push_back(std::make_unique<CInstance>());
+    place(*store.back());
+    list.push_back(store.back().get());
+  }
+  CBoxIndex index;
+  index.Build(list, 1);
+  g_BoxChanges.Clear();
+  g_BoxChanges.logging = true;
+  std::vector<uint32_t> got;
+  for (int round = 0; round < 40; ++round) {
+    // Some boxes move, some more than once; an instance of no list too.
+    CInstance stranger;
+    stranger.BoxChanged();
+    for (int m = next(20); m > 0; --m) {
+      CInstance& i = *list[static_cast<size_t>(next(static_cast<uint32_t>(list.size())))];
+      place(i);
+      i.BoxChanged();
+    }
+    ASSERT_FALSE(index.Current());
+    ASSERT_TRUE(index.CatchUp(g_BoxChanges)) << "round " << round;
+    g_BoxChanges.Clear();
+    ASSERT_TRUE(index.Current());
+    for (int q = 0; q < 30; ++q) {
+      const int64_t x = next(320) - 10, y = next(320) - 10;
+      const RRect box{x, y, x + next(20), y + next(20)};
+      const size_t from = static_cast<size_t>(next(static_cast<uint32_t>(list.size())));
+      index.Query(box, from, got);
+      ASSERT_TRUE(std::is_sorted(got.begin(), got.end()));
+      ASSERT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end());
+      std::vector<uint32_t> want;
+      for (size_t k = from; k < list.size(); ++k) {
+        const CInstance& b = *list[k];
+        if (!(b.bbox_right < box.left || b.bbox_left > box.right || b.bbox_bottom < box.top ||
+              b.bbox_top > box.bottom))
+          want.push_back(static_cast<uint32_t>(k));
+      }
+      ASSERT_TRUE(std::includes(got.begin(), got.end(), want.begin(), want.end())) << "round " << round;
+      for (uint32_t k : got) ASSERT_GE(k, from);
+    }
+  }
+  // A log that overflowed cannot be taken in.
+  for (size_t k = 0; k <= CBoxChanges::kMaxLogged; ++k) list[k % list.size()]->BoxChanged();
+  EXPECT_TRUE(g_BoxChanges.overflowed);
+  EXPECT_FALSE(index.CatchUp(g_BoxChanges));
+  g_BoxChanges.logging = false;
+  g_BoxChanges.Clear();
 }
 
 }  // namespace
