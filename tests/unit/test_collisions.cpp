@@ -479,14 +479,30 @@ TEST_F(CollisionTest, ExtremeValuesNeitherCrashNorHang) {
   MoveBounce(*t, true, true);
 }
 
+// A small pseudo-random source for the grid tests: 0 to n - 1.
+struct BoxRandom {
+  uint32_t seed;
+  int32_t operator()(uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int32_t>((seed >> 8) % n);
+  }
+};
+
+// The positions from `from` on whose boxes overlap `box`, by a plain walk.
+std::vector<uint32_t> WalkOverlaps(const std::vector<CInstance*>& list, const RRect& box, size_t from) {
+  std::vector<uint32_t> out;
+  for (size_t k = from; k < list.size(); ++k) {
+    const CInstance& b = *list[k];
+    if (!(b.bbox_right < box.left || b.bbox_left > box.right || b.bbox_bottom < box.top || b.bbox_top > box.bottom))
+      out.push_back(static_cast<uint32_t>(k));
+  }
+  return out;
+}
+
 TEST(BoxIndexTest, AnswersWhatAWalkOverEveryBoxFinds) {
   // Crowded small boxes, a few large, empty and far ones and boxes at the
   // ends of the range; queries of every kind, from every start position.
-  uint32_t seed = 11;
-  auto next = [&seed](uint32_t n) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int32_t>((seed >> 8) % n);
-  };
+  BoxRandom next{11};
   std::vector<std::unique_ptr<CInstance>> store;
   std::vector<CInstance*> list;
   auto add = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
@@ -524,14 +540,8 @@ TEST(BoxIndexTest, AnswersWhatAWalkOverEveryBoxFinds) {
     if (q % 10 == 4) box = {-100000000000, y, 100000000000, y + 1};
     if (q % 10 == 5) box = {kNoBox, kNoBox, kNoBox, kNoBox};
     const size_t from = static_cast<size_t>(next(static_cast<uint32_t>(list.size()) + 1));
-    std::vector<uint32_t> want;
-    for (size_t k = from; k < list.size(); ++k) {
-      const CInstance& b = *list[k];
-      if (!(b.bbox_right < box.left || b.bbox_left > box.right || b.bbox_bottom < box.top || b.bbox_top > box.bottom))
-        want.push_back(static_cast<uint32_t>(k));
-    }
     index.Query(box, from, got);
-    EXPECT_EQ(got, want) << "query " << q;
+    EXPECT_EQ(got, WalkOverlaps(list, box, from)) << "query " << q;
   }
 }
 
@@ -539,11 +549,7 @@ TEST(BoxIndexTest, AnswersWhatAWalkOverEveryBoxFinds) {
 // the answers then hold every position whose box overlaps now, in
 // increasing order (and may hold some whose old box did).
 TEST(BoxIndexTest, TakesInChangedBoxes) {
-  uint32_t seed = 5;
-  auto next = [&seed](uint32_t n) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int32_t>((seed >> 8) % n);
-  };
+  BoxRandom next{5};
   std::vector<std::unique_ptr<CInstance>> store;
   std::vector<CInstance*> list;
   auto place = [&](CInstance& i) {
@@ -584,13 +590,7 @@ TEST(BoxIndexTest, TakesInChangedBoxes) {
       index.Query(box, from, got);
       ASSERT_TRUE(std::is_sorted(got.begin(), got.end()));
       ASSERT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end());
-      std::vector<uint32_t> want;
-      for (size_t k = from; k < list.size(); ++k) {
-        const CInstance& b = *list[k];
-        if (!(b.bbox_right < box.left || b.bbox_left > box.right || b.bbox_bottom < box.top ||
-              b.bbox_top > box.bottom))
-          want.push_back(static_cast<uint32_t>(k));
-      }
+      const std::vector<uint32_t> want = WalkOverlaps(list, box, from);
       ASSERT_TRUE(std::includes(got.begin(), got.end(), want.begin(), want.end())) << "round " << round;
       for (uint32_t k : got) ASSERT_GE(k, from);
     }
