@@ -32,7 +32,9 @@ layout(location = 1) in vec4 color;
 layout(location = 2) in vec2 uv;
 layout(location = 3) in vec3 normal;  // (0, 0, 0) for image vertices, which have none
 uniform mat4 transform;
+#ifdef WORLD
 uniform mat4 world;
+#endif
 uniform vec2 pixel;  // 1 / viewport size
 #ifdef FLAT
 flat out vec4 vColor;
@@ -40,7 +42,9 @@ flat out vec4 vColor;
 out vec4 vColor;
 #endif
 out vec2 vUv;
+#ifdef FOG
 out float vEyeDepth;
+#endif
 #ifdef LIGHTING
 uniform mat3 normalMatrix;  // inverse transpose of the world's 3 x 3 part
 uniform int lightCount;
@@ -74,9 +78,15 @@ vec3 Lit(vec3 worldPosition) {
 }
 #endif
 void main() {
+#ifdef WORLD
   vec4 w = world * vec4(position, 1.0);
+#else
+  vec4 w = vec4(position, 1.0);  // the identity world
+#endif
   vec4 p = transform * w;
+#ifdef FOG
   vEyeDepth = p.w;
+#endif
   p.y = -p.y;
   p.xy += pixel * p.w;
 #ifndef ZERO_TO_ONE
@@ -99,7 +109,9 @@ flat in vec4 vColor;
 in vec4 vColor;
 #endif
 in vec2 vUv;
+#ifdef FOG
 in float vEyeDepth;
+#endif
 uniform sampler2D image;
 uniform vec4 fogColor;
 uniform vec3 fog;  // start, end, 1 when the distance is the eye depth (0: device depth)
@@ -125,6 +137,8 @@ void main() {
   fragColor = c;
 }
 )";
+
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 GLenum BlendFactor(int code) {
   switch (code) {
@@ -659,6 +673,7 @@ public:
     Current();
     Flush();
     std::memcpy(world_, matrix, sizeof world_);
+    worldIdentity_ = std::memcmp(world_, kIdentity, sizeof world_) == 0;
     // The inverse transpose of the 3 x 3 part carries normals; a matrix
     // that flattens space has none, and its normals light nothing.
     const auto m = [this](int col, int row) { return static_cast<double>(world_[col * 4 + row]); };
@@ -1040,9 +1055,8 @@ private:
     if (clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     const std::string version = std::string("#version 330 core\n") + (clipControl ? "#define ZERO_TO_ONE\n" : "");
     version_ = version;
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    std::memcpy(transform_, identity, sizeof transform_);
-    std::memcpy(world_, identity, sizeof world_);
+    std::memcpy(transform_, kIdentity, sizeof transform_);
+    std::memcpy(world_, kIdentity, sizeof world_);
     normalMatrix_[0] = normalMatrix_[4] = normalMatrix_[8] = 1.0f;
     if (!UseProgram(0)) return false;
 
@@ -1138,8 +1152,10 @@ private:
 
   // The program of a combination of switches: the texture stage (0 none,
   // 1 modulate, 2 select) in the low two bits, then lighting, fog, flat
-  // shading and the alpha test.
-  enum : int { kLighting = 4, kFog = 8, kFlat = 16, kAlphaTest = 32 };
+  // shading, the alpha test and the world transform, which is left out
+  // while it is the identity (lighting, which works in world coordinates,
+  // always has it).
+  enum : int { kLighting = 4, kFog = 8, kFlat = 16, kAlphaTest = 32, kWorld = 64 };
 
   Program* ProgramFor(int key) {
     auto it = programs_.find(key);
@@ -1149,6 +1165,7 @@ private:
     if (key & kFog) defines += "#define FOG\n";
     if (key & kFlat) defines += "#define FLAT\n";
     if (key & kAlphaTest) defines += "#define ALPHA_TEST\n";
+    if (key & kWorld) defines += "#define WORLD\n";
     Program& p = programs_[key];
     GLuint vs = CompileShader(GL_VERTEX_SHADER, version_ + defines, kVertexShader);
     GLuint fs = CompileShader(GL_FRAGMENT_SHADER, version_ + defines, kFragmentShader);
@@ -1198,7 +1215,7 @@ private:
     if (p->version == uniformVersion_) return true;
     p->version = uniformVersion_;
     glUniformMatrix4fv(p->transform, 1, GL_FALSE, transform_);
-    glUniformMatrix4fv(p->world, 1, GL_FALSE, world_);
+    if (key & kWorld) glUniformMatrix4fv(p->world, 1, GL_FALSE, world_);
     glUniform2f(p->pixel, pixel_[0], pixel_[1]);
     if (key & kLighting) {
       glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, normalMatrix_);
@@ -1235,6 +1252,7 @@ private:
     if (state_.fog) key |= kFog;
     if (!state_.smoothShading) key |= kFlat;
     if (state_.depthTest) key |= kAlphaTest;
+    if (state_.lighting || !worldIdentity_) key |= kWorld;
     if (key != currentKey_ || current_->version != uniformVersion_) UseProgram(key);
     if (boundTexture_ == texture_) return;
     boundTexture_ = texture_;
@@ -1338,6 +1356,7 @@ private:
   int currentKey_ = -1;
   uint64_t uniformVersion_ = 1;
   float world_[16] = {};
+  bool worldIdentity_ = true;
   float normalMatrix_[9] = {};
   std::vector<GfxLight> lights_;
   GLuint vertexArray3D_ = 0, vertexBuffer3D_ = 0;
