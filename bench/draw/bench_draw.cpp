@@ -2,9 +2,12 @@
 // same triangles with one batched call a frame, both headless on the same
 // kind of context (SDL's offscreen driver): sprites, filled circles,
 // filled rectangles and texts of ten characters in the default font.
-// Prints shapes (or texts) per second for both and the ratio.
+// Prints shapes (or texts) per second for both and the ratio. The machine
+// may be shared, so the two sides are measured in turns, a twentieth of a
+// second each, and every figure is the median of several such rounds; the
+// last lines tell how far apart the rounds' ratios were.
 //
-//   bench_draw [seconds per measurement]
+//   bench_draw [seconds per side and round] [rounds]
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -13,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "../plain_gl.h"
@@ -55,87 +60,32 @@ CBitmap32 SpriteImage() {
 
 using Clock = std::chrono::steady_clock;
 
-// Frames per second of `frame` over about `seconds`.
-template <class F>
-double Measure(double seconds, F frame) {
-  frame();  // warm up
-  int frames = 0;
-  const auto start = Clock::now();
-  double elapsed = 0;
-  while (elapsed < seconds) {
-    frame();
-    ++frames;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+// What one frame of a side draws, waiting until it is drawn.
+using Frame = std::function<void()>;
+
+struct Rates {
+  double engine = 0, plain = 0;  // frames per second
+};
+
+// The frame rates of the two sides over about `seconds` each, measured in
+// turns of a twentieth of a second, so that both see the same load.
+Rates Race(double seconds, int first, const Frame& engine, const Frame& plain) {
+  const Frame* sides[2] = {&engine, &plain};
+  engine();  // warm up
+  plain();
+  double time[2] = {}, frames[2] = {};
+  constexpr double kTurn = 0.05;
+  for (int side = first; time[0] < seconds || time[1] < seconds; side ^= 1) {
+    const auto start = Clock::now();
+    double elapsed = 0;
+    do {
+      (*sides[side])();
+      ++frames[side];
+      elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < kTurn);
+    time[side] += elapsed;
   }
-  return frames / elapsed;
-}
-
-// -- the engine ---------------------------------------------------------------
-
-double EngineQuadsPerSecond(int n, double seconds) {
-  const std::vector<Placement> places = Placements(n);
-  const int32_t tex = CreateImageTexture(SpriteImage());
-  const double fps = Measure(seconds, [&] {
-    SetViewport(0, 0, kWidth, kHeight);
-    Device()->Clear(0xFF000000u);
-    for (const Placement& p : places) DrawTextureTransformed(tex, 0xFFFFFF, 1, p.angle, 1, 1, p.x, p.y, 8, 8);
-    // Reading a pixel waits until the frame is drawn.
-    (void)GetPixel(0, 0);
-  });
-  FreeTexture(tex);
-  return fps * n;
-}
-
-// Filled circles (radius 6, 24 segments) or rectangles (12 x 8) in the
-// drawing colour, half transparent.
-enum class Shape { Circle, Rectangle };
-
-double EngineShapesPerSecond(Shape shape, int n, double seconds) {
-  const std::vector<Placement> places = Placements(n);
-  ResetDrawState();
-  DrawSetAlpha(0.5);
-  DrawSetColor(0x40C0FF);
-  const int32_t color = DrawGetColor();
-  const int32_t colors[4] = {color, color, color, color};
-  const double fps = Measure(seconds, [&] {
-    SetViewport(0, 0, kWidth, kHeight);
-    Device()->Clear(0xFF000000u);
-    for (const Placement& p : places) {
-      if (shape == Shape::Circle)
-        DrawEllipse(p.x - 6, p.y - 6, p.x + 6, p.y + 6, color, color, false);
-      else
-        DrawRectangle(p.x, p.y, p.x + 12, p.y + 8, colors, false);
-    }
-    (void)GetPixel(0, 0);
-  });
-  return fps * n;
-}
-
-// Ten-character texts in the default font, in the drawing colour.
-std::vector<std::string> Texts(int n) {
-  std::vector<std::string> out(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) out[static_cast<size_t>(i)] = "Score " + std::to_string(1000 + i % 9000);
-  return out;
-}
-
-double EngineTextsPerSecond(int n, double seconds) {
-  const std::vector<Placement> places = Placements(n);
-  const std::vector<std::string> texts = Texts(n);
-  ResetDrawState();
-  DrawSetColor(0xFFFFFF);
-  DrawSetFont(-1);
-  const double fps = Measure(seconds, [&] {
-    SetViewport(0, 0, kWidth, kHeight);
-    Device()->Clear(0xFF000000u);
-    RTextFrame frame;
-    for (size_t i = 0; i < places.size(); ++i) {
-      frame.x = places[i].x;
-      frame.y = places[i].y;
-      DrawText(texts[i], frame);
-    }
-    (void)GetPixel(0, 0);
-  });
-  return fps * n;
+  return {frames[0] / time[0], frames[1] / time[1]};
 }
 
 // -- plain OpenGL ---------------------------------------------------------------
@@ -177,12 +127,16 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-// The plain program's context: a hidden window with its own context, the
+// The plain program's context: a hidden window with its own context beside
+// the engine's, the
 // same off-screen target as the engine's back buffer, one program, normal
 // blending, and one vertex buffer drawn through a fixed index list.
 class PlainGL {
 public:
   explicit PlainGL(const char* fragmentShader) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     window_ = SDL_CreateWindow("plain", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
@@ -240,10 +194,16 @@ public:
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   }
+  // Makes the context current, when the engine's is (as the engine does
+  // for its own at every call).
+  void Current() {
+    if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+  }
   // One frame: clear, the vertices `build` writes, one draw call, and a
   // pixel read that waits for the frame to be drawn.
   template <class Build>
   void Frame(std::vector<Vertex>& verts, Build build) {
+    Current();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     build(verts.data());
@@ -260,13 +220,42 @@ private:
   std::vector<uint32_t> indices_;
 };
 
-double PlainQuadsPerSecond(int n, double seconds) {
+// -- the rows ------------------------------------------------------------------
+
+// The engine's device for one round, point sampling as the plain side does.
+class EngineDevice {
+public:
+  EngineDevice() {
+    if (!CreateDevice(kWidth, kHeight, false)) std::exit(1);
+    g_RenderState.interpolation = false;
+    ApplyRenderState();
+  }
+  ~EngineDevice() {
+    ReleaseDefaultFont();
+    ReleaseDevice();
+  }
+  EngineDevice(const EngineDevice&) = delete;
+  EngineDevice& operator=(const EngineDevice&) = delete;
+};
+
+// n sprites a frame, at the same places on both sides.
+Rates SpriteRound(int n, double seconds, int first) {
+  EngineDevice device;
+  const std::vector<Placement> places = Placements(n);
+  const int32_t tex = CreateImageTexture(SpriteImage());
+  const Frame engine = [&] {
+    SetViewport(0, 0, kWidth, kHeight);
+    Device()->Clear(0xFF000000u);
+    for (const Placement& p : places) DrawTextureTransformed(tex, 0xFFFFFF, 1, p.angle, 1, 1, p.x, p.y, 8, 8);
+    // Reading a pixel waits until the frame is drawn.
+    (void)GetPixel(0, 0);
+  };
+
   PlainGL gl(kFs);
   PlainGL::Texture(SpriteImage());
   gl.FanIndices(n, 4);
-  const std::vector<Placement> places = Placements(n);
   std::vector<Vertex> verts(static_cast<size_t>(n) * 4);
-  const double fps = Measure(seconds, [&] {
+  const Frame plain = [&] {
     // The vertices are built every frame, as a game's moving sprites need.
     gl.Frame(verts, [&](Vertex* v) {
       for (const Placement& p : places) {
@@ -277,13 +266,37 @@ double PlainQuadsPerSecond(int n, double seconds) {
         *v++ = {x, y + kSprite, 0, 0xFFFFFFFFu, 0, 1};
       }
     });
-  });
-  return fps * n;
+  };
+  const Rates r = Race(seconds, first, engine, plain);
+  FreeTexture(tex);
+  return {r.engine * n, r.plain * n};
 }
 
-// The same circles and rectangles as fans, untextured, the vertices built
-// every frame.
-double PlainShapesPerSecond(Shape shape, int n, double seconds) {
+// n filled circles (radius 6, 24 segments) or rectangles (12 x 8) in the
+// drawing colour, half transparent; the plain side draws the same fans,
+// untextured, their vertices built every frame.
+enum class Shape { Circle, Rectangle };
+
+Rates ShapeRound(Shape shape, int n, double seconds, int first) {
+  EngineDevice device;
+  const std::vector<Placement> places = Placements(n);
+  ResetDrawState();
+  DrawSetAlpha(0.5);
+  DrawSetColor(0x40C0FF);
+  const int32_t color = DrawGetColor();
+  const int32_t colors[4] = {color, color, color, color};
+  const Frame engine = [&] {
+    SetViewport(0, 0, kWidth, kHeight);
+    Device()->Clear(0xFF000000u);
+    for (const Placement& p : places) {
+      if (shape == Shape::Circle)
+        DrawEllipse(p.x - 6, p.y - 6, p.x + 6, p.y + 6, color, color, false);
+      else
+        DrawRectangle(p.x, p.y, p.x + 12, p.y + 8, colors, false);
+    }
+    (void)GetPixel(0, 0);
+  };
+
   PlainGL gl(kFsColor);
   constexpr int kSegments = 24;
   float cosTable[kSegments + 1], sinTable[kSegments + 1];
@@ -293,10 +306,9 @@ double PlainShapesPerSecond(Shape shape, int n, double seconds) {
   }
   const int perShape = shape == Shape::Circle ? kSegments + 2 : 4;
   gl.FanIndices(n, perShape);
-  const std::vector<Placement> places = Placements(n);
   const uint32_t c = 0x80FFC040u;
   std::vector<Vertex> verts(static_cast<size_t>(n) * static_cast<size_t>(perShape));
-  const double fps = Measure(seconds, [&] {
+  const Frame plain = [&] {
     gl.Frame(verts, [&](Vertex* v) {
       for (const Placement& p : places) {
         const float x = static_cast<float>(p.x) + 0.5f, y = static_cast<float>(p.y) + 0.5f;
@@ -311,27 +323,52 @@ double PlainShapesPerSecond(Shape shape, int n, double seconds) {
         }
       }
     });
-  });
-  return fps * n;
+  };
+  const Rates r = Race(seconds, first, engine, plain);
+  return {r.engine * n, r.plain * n};
 }
 
-// The same texts as quads of the font's atlas cells, the vertices built
-// every frame from the glyph table.
-double PlainTextsPerSecond(const records::FontData& font, int n, double seconds) {
+// n ten-character texts in the default font, in the drawing colour; the
+// plain side draws the same quads of the font's atlas cells, the vertices
+// built every frame from the glyph table.
+std::vector<std::string> Texts(int n) {
+  std::vector<std::string> out(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) out[static_cast<size_t>(i)] = "Score " + std::to_string(1000 + i % 9000);
+  return out;
+}
+
+Rates TextRound(int n, double seconds, int first) {
+  EngineDevice device;
+  const std::vector<Placement> places = Placements(n);
+  const std::vector<std::string> texts = Texts(n);
+  ResetDrawState();
+  DrawSetColor(0xFFFFFF);
+  DrawSetFont(-1);
+  const Frame engine = [&] {
+    SetViewport(0, 0, kWidth, kHeight);
+    Device()->Clear(0xFF000000u);
+    RTextFrame frame;
+    for (size_t i = 0; i < places.size(); ++i) {
+      frame.x = places[i].x;
+      frame.y = places[i].y;
+      DrawText(texts[i], frame);
+    }
+    (void)GetPixel(0, 0);
+  };
+
+  const records::FontData& font = TextFont();
   PlainGL gl(kFs);
   CBitmap32 atlas(font.atlasWidth, font.atlasHeight);
   for (int y = 0; y < font.atlasHeight; ++y)
     for (int x = 0; x < font.atlasWidth; ++x)
       atlas.At(x, y) = static_cast<uint32_t>(font.atlas[static_cast<size_t>(y * font.atlasWidth + x)]) << 24 | 0xFFFFFFu;
   PlainGL::Texture(atlas);
-  const std::vector<Placement> places = Placements(n);
-  const std::vector<std::string> texts = Texts(n);
   size_t quads = 0;
   for (const std::string& t : texts) quads += t.size();
   gl.FanIndices(static_cast<int>(quads), 4);
   std::vector<Vertex> verts(quads * 4);
   const float tw = 1.0f / static_cast<float>(font.atlasWidth), th = 1.0f / static_cast<float>(font.atlasHeight);
-  const double fps = Measure(seconds, [&] {
+  const Frame plain = [&] {
     gl.Frame(verts, [&](Vertex* v) {
       for (size_t i = 0; i < texts.size(); ++i) {
         float pen = static_cast<float>(places[i].x);
@@ -350,74 +387,98 @@ double PlainTextsPerSecond(const records::FontData& font, int n, double seconds)
         }
       }
     });
-  });
-  return fps * n;
+  };
+  const Rates r = Race(seconds, first, engine, plain);
+  return {r.engine * n, r.plain * n};
 }
 
-void CoreProfile() {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+// -- the tables -----------------------------------------------------------------
+
+// A row of a table: one round of it, the side to start with given.
+struct Row {
+  std::string label;
+  std::function<Rates(int first)> round;
+};
+
+struct Result {
+  double engine = 0, plain = 0;    // the medians of the rounds' rates
+  double ratio = 0;                // the median of the rounds' ratios
+  double lowest = 0, highest = 0;  // the rounds' lowest and highest ratio
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Every row `rounds` times, the rows taking turns and each round starting
+// with the other side.
+std::vector<Result> Measure(const std::vector<Row>& rows, int rounds) {
+  std::vector<std::vector<double>> engine(rows.size()), plain(rows.size()), ratio(rows.size());
+  for (int round = 0; round < rounds; ++round)
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const Rates r = rows[i].round(round % 2);
+      engine[i].push_back(r.engine);
+      plain[i].push_back(r.plain);
+      ratio[i].push_back(r.engine / r.plain);
+    }
+  std::vector<Result> out(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    out[i].engine = Median(engine[i]);
+    out[i].plain = Median(plain[i]);
+    out[i].ratio = Median(ratio[i]);
+    out[i].lowest = *std::min_element(ratio[i].begin(), ratio[i].end());
+    out[i].highest = *std::max_element(ratio[i].begin(), ratio[i].end());
+  }
+  return out;
+}
+
+// " label lowest-highest%" for each row.
+std::string Spread(const std::vector<Row>& rows, const std::vector<Result>& results) {
+  std::string out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "  %s %.1f-%.1f%%", rows[i].label.c_str(), 100.0 * results[i].lowest,
+                  100.0 * results[i].highest);
+    out += buffer;
+  }
+  return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "no video: %s\n", SDL_GetError());
     return 1;
   }
-  const int counts[] = {1000, 5000, 20000};
-  double engine[3] = {}, plain[3] = {};
-  // The machine is shared: each side is measured three times, alternately,
-  // and its best rate counts.
-  for (int round = 0; round < 3; ++round) {
-    if (!CreateDevice(kWidth, kHeight, false)) return 1;
-    // Point sampling on both sides.
-    g_RenderState.interpolation = false;
-    ApplyRenderState();
-    for (int i = 0; i < 3; ++i) engine[i] = std::max(engine[i], EngineQuadsPerSecond(counts[i], seconds));
-    ReleaseDevice();
-    CoreProfile();
-    for (int i = 0; i < 3; ++i) plain[i] = std::max(plain[i], PlainQuadsPerSecond(counts[i], seconds));
-  }
-  std::printf("%-8s %16s %16s %8s\n", "sprites", "engine quads/s", "plain GL quads/s", "ratio");
-  for (int i = 0; i < 3; ++i)
-    std::printf("%-8d %16.0f %16.0f %7.1f%%\n", counts[i], engine[i], plain[i], 100.0 * engine[i] / plain[i]);
+  std::vector<Row> sprites;
+  for (int n : {1000, 5000, 20000})
+    sprites.push_back({std::to_string(n), [n, seconds](int first) { return SpriteRound(n, seconds, first); }});
+  // 10 000 filled circles, filled rectangles and texts a frame.
+  const std::vector<Row> shapes = {
+      {"circles", [seconds](int first) { return ShapeRound(Shape::Circle, 10000, seconds, first); }},
+      {"rectangles", [seconds](int first) { return ShapeRound(Shape::Rectangle, 10000, seconds, first); }},
+      {"texts", [seconds](int first) { return TextRound(10000, seconds, first); }},
+  };
+  const std::vector<Result> spriteResults = Measure(sprites, rounds);
+  const std::vector<Result> shapeResults = Measure(shapes, rounds);
 
-  // 10 000 filled circles and 10 000 filled rectangles a frame.
-  const Shape shapes[] = {Shape::Circle, Shape::Rectangle};
-  const char* names[] = {"circles", "rectangles"};
-  double shapeEngine[2] = {}, shapePlain[2] = {};
-  for (int round = 0; round < 3; ++round) {
-    if (!CreateDevice(kWidth, kHeight, false)) return 1;
-    for (int i = 0; i < 2; ++i)
-      shapeEngine[i] = std::max(shapeEngine[i], EngineShapesPerSecond(shapes[i], 10000, seconds));
-    ReleaseDevice();
-    CoreProfile();
-    for (int i = 0; i < 2; ++i)
-      shapePlain[i] = std::max(shapePlain[i], PlainShapesPerSecond(shapes[i], 10000, seconds));
-  }
-  // 10 000 texts of ten characters a frame.
-  double textEngine = 0, textPlain = 0;
-  for (int round = 0; round < 3; ++round) {
-    if (!CreateDevice(kWidth, kHeight, false)) return 1;
-    g_RenderState.interpolation = false;
-    ApplyRenderState();
-    textEngine = std::max(textEngine, EngineTextsPerSecond(10000, seconds));
-    const records::FontData font = TextFont();
-    ReleaseDefaultFont();
-    ReleaseDevice();
-    CoreProfile();
-    textPlain = std::max(textPlain, PlainTextsPerSecond(font, 10000, seconds));
-  }
+  std::printf("%-8s %16s %16s %8s\n", "sprites", "engine quads/s", "plain GL quads/s", "ratio");
+  for (size_t i = 0; i < sprites.size(); ++i)
+    std::printf("%-8s %16.0f %16.0f %7.1f%%\n", sprites[i].label.c_str(), spriteResults[i].engine,
+                spriteResults[i].plain, 100.0 * spriteResults[i].ratio);
   std::printf("\n%-12s %16s %16s %8s\n", "10000 a frame", "engine shapes/s", "plain GL shapes/s", "ratio");
-  for (int i = 0; i < 2; ++i)
-    std::printf("%-12s %16.0f %16.0f %7.1f%%\n", names[i], shapeEngine[i], shapePlain[i],
-                100.0 * shapeEngine[i] / shapePlain[i]);
-  std::printf("%-12s %16.0f %16.0f %7.1f%%\n", "texts", textEngine, textPlain, 100.0 * textEngine / textPlain);
+  for (size_t i = 0; i < shapes.size(); ++i)
+    std::printf("%-12s %16.0f %16.0f %7.1f%%\n", shapes[i].label.c_str(), shapeResults[i].engine,
+                shapeResults[i].plain, 100.0 * shapeResults[i].ratio);
+  std::printf("\nmedians of %d rounds of %g s a side; the rounds' ratios ranged:\n", rounds, seconds);
+  std::printf("sprites%s\n", Spread(sprites, spriteResults).c_str());
+  std::printf("shapes%s\n", Spread(shapes, shapeResults).c_str());
   SDL_Quit();
   return 0;
 }

@@ -150,7 +150,12 @@ GfxVertex V(double x, double y, uint32_t c) {
   return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(g_DrawDepth), c, 0.0f, 0.0f};
 }
 
-uint32_t WithAlpha(int32_t color) { return VertexColor(color, g_DrawState.alpha); }
+// VertexColor(color, g_DrawState.alpha): the drawing colour always carries
+// the drawing alpha in its top byte.
+uint32_t WithAlpha(int32_t color) {
+  const auto c = static_cast<uint32_t>(color);
+  return (g_DrawState.color & 0xFF000000u) | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
 
 }  // namespace
 
@@ -179,10 +184,13 @@ RShape BuildEllipse(double x1, double y1, double x2, double y2, uint32_t centre,
   const int32_t n = st.precision;
   const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, rx = std::fabs(x2 - x1) / 2, ry = std::fabs(y2 - y1) / 2;
   RShape s{outline ? Primitive::LineStrip : Primitive::TriangleFan, {}};
-  s.vertices.reserve(static_cast<size_t>(n) + 2);
-  s.vertices.push_back(V(cx, cy, centre));
-  for (int32_t k = 0; k <= n; ++k)
-    s.vertices.push_back(V(cx + rx * st.cosTable[static_cast<size_t>(k)], cy + ry * st.sinTable[static_cast<size_t>(k)], edge));
+  // At most 66 vertices: the precision is at most 64.
+  GfxVertex* v = s.vertices.extend(static_cast<size_t>(n) + 2);
+  const float z = static_cast<float>(g_DrawDepth);
+  *v++ = {static_cast<float>(cx), static_cast<float>(cy), z, centre, 0.0f, 0.0f};
+  for (size_t k = 0; k <= static_cast<size_t>(n); ++k)
+    *v++ = {static_cast<float>(cx + rx * st.cosTable[k]), static_cast<float>(cy + ry * st.sinTable[k]), z, edge, 0.0f,
+            0.0f};
   if (outline) {
     // The loop starts at the last point before the end, so that n segments
     // over vertices 0 ... n close it.

@@ -8,6 +8,7 @@
 // which batches them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +79,13 @@ public:
     if (count_ < kCapacity) items_[count_++] = v;
   }
   void pop_back() { --count_; }
+  // Makes room for n more vertices, which must fit, and returns the first
+  // of them.
+  platform::GfxVertex* extend(size_t n) {
+    platform::GfxVertex* first = items_.data() + count_;
+    count_ = std::min(count_ + n, kCapacity);
+    return first;
+  }
   void reserve(size_t) {}
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }

@@ -42,6 +42,14 @@ RSurface* SurfaceEntry(int32_t id) {
 
 float F(double v) { return static_cast<float>(v); }
 
+// Image size over texture size (TextureExtentX and TextureExtentY).
+double ExtentX(const RTexture& t) {
+  return t.textureWidth > 0 ? static_cast<double>(t.width) / t.textureWidth : 1.0;
+}
+double ExtentY(const RTexture& t) {
+  return t.textureHeight > 0 ? static_cast<double>(t.height) / t.textureHeight : 1.0;
+}
+
 // Sends one quad with the texture of `t` under the image-drawing state.
 void EmitQuad(const RTexture& t, const platform::GfxVertex (&q)[4]) {
   platform::IGraphicsDevice* d = Device();
@@ -166,22 +174,16 @@ const RTexture* GetTexture(int32_t id) { return Entry(id); }
 
 double TextureExtentX(int32_t id) {
   const RTexture* t = Entry(id);
-  return t && t->textureWidth > 0 ? static_cast<double>(t->width) / t->textureWidth : 1.0;
+  return t ? ExtentX(*t) : 1.0;
 }
 
 double TextureExtentY(int32_t id) {
   const RTexture* t = Entry(id);
-  return t && t->textureHeight > 0 ? static_cast<double>(t->height) / t->textureHeight : 1.0;
+  return t ? ExtentY(*t) : 1.0;
 }
 
 // OpenGL decides residency itself; priorities and preloading are hints.
 void SetTexturePriority(int32_t, double) {}
-
-uint32_t VertexColor(int32_t color, double alpha) {
-  const auto c = static_cast<uint32_t>(color);
-  const auto a = static_cast<uint32_t>(RoundToInt(std::clamp(alpha * 255.0, 0.0, 255.0)));
-  return (a << 24) | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
 
 void DrawTexture(int32_t id, double x, double y) {
   const RTexture* t = Entry(id);
@@ -190,7 +192,7 @@ void DrawTexture(int32_t id, double x, double y) {
   const double cx[4] = {x - 0.5, x + w - 0.5, x + w - 0.5, x - 0.5};
   const double cy[4] = {y - 0.5, y - 0.5, y + h - 0.5, y + h - 0.5};
   const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-  Quad(*t, cx, cy, 0, 0, TextureExtentX(id), TextureExtentY(id), white);
+  Quad(*t, cx, cy, 0, 0, ExtentX(*t), ExtentY(*t), white);
 }
 
 void DrawTextureTransformed(int32_t id, int32_t color, double alpha, double angle, double xscale, double yscale,
@@ -203,7 +205,7 @@ void DrawTextureTransformed(int32_t id, int32_t color, double alpha, double angl
   Corners(x, y, left, top, right, bottom, angle, cx, cy);
   const uint32_t c = VertexColor(color, alpha);
   const uint32_t colors[4] = {c, c, c, c};
-  Quad(*t, cx, cy, 0, 0, TextureExtentX(id), TextureExtentY(id), colors);
+  Quad(*t, cx, cy, 0, 0, ExtentX(*t), ExtentY(*t), colors);
 }
 
 void DrawTextureGeneral(int32_t id, int32_t c1, int32_t c2, int32_t c3, int32_t c4, double alpha, double angle,
@@ -247,7 +249,7 @@ void DrawTextureTiled(int32_t id, bool htile, bool vtile, int32_t color, double 
   const double top = -yscale * yorigin - 0.5, bottom = t->height * yscale + top;
   const uint32_t c = VertexColor(color, alpha);
   const uint32_t colors[4] = {c, c, c, c};
-  const double u = TextureExtentX(id), v = TextureExtentY(id);
+  const double u = ExtentX(*t), v = ExtentY(*t);
   const int64_t startX = htile ? FirstTile(RoundToInt(x), sw, regionLeft) : RoundToInt(x);
   const int64_t startY = vtile ? FirstTile(RoundToInt(y), sh, regionTop) : RoundToInt(y);
   for (int64_t dx = startX; static_cast<double>(dx) < regionLeft + regionWidth; dx += sw) {

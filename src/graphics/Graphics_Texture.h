@@ -2,10 +2,12 @@
 // image drawing, and the drawing surfaces (render-target textures).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "resources/Graphics_Bitmap32.h"
+#include "runner/Support_Number.h"
 
 struct RTexture {
   int handle = 0;  // the device's texture
@@ -43,7 +45,11 @@ double TextureExtentY(int32_t id);
 void SetTexturePriority(int32_t id, double priority);
 
 // The vertex colour of a language colour (red in the low byte) and an alpha.
-uint32_t VertexColor(int32_t color, double alpha);
+inline uint32_t VertexColor(int32_t color, double alpha) {
+  const auto c = static_cast<uint32_t>(color);
+  const auto a = static_cast<uint32_t>(RoundToInt(std::clamp(alpha * 255.0, 0.0, 255.0)));
+  return (a << 24) | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
 // The other way: the language colour of a vertex colour or texel, its alpha
 // dropped.
 inline int32_t LanguageColor(uint32_t argb) {

@@ -32,7 +32,9 @@ layout(location = 1) in vec4 color;
 layout(location = 2) in vec2 uv;
 layout(location = 3) in vec3 normal;  // (0, 0, 0) for image vertices, which have none
 uniform mat4 transform;
+#ifdef WORLD
 uniform mat4 world;
+#endif
 uniform vec2 pixel;  // 1 / viewport size
 #ifdef FLAT
 flat out vec4 vColor;
@@ -40,7 +42,9 @@ flat out vec4 vColor;
 out vec4 vColor;
 #endif
 out vec2 vUv;
+#ifdef FOG
 out float vEyeDepth;
+#endif
 #ifdef LIGHTING
 uniform mat3 normalMatrix;  // inverse transpose of the world's 3 x 3 part
 uniform int lightCount;
@@ -74,9 +78,15 @@ vec3 Lit(vec3 worldPosition) {
 }
 #endif
 void main() {
+#ifdef WORLD
   vec4 w = world * vec4(position, 1.0);
+#else
+  vec4 w = vec4(position, 1.0);  // the identity world
+#endif
   vec4 p = transform * w;
+#ifdef FOG
   vEyeDepth = p.w;
+#endif
   p.y = -p.y;
   p.xy += pixel * p.w;
 #ifndef ZERO_TO_ONE
@@ -99,7 +109,9 @@ flat in vec4 vColor;
 in vec4 vColor;
 #endif
 in vec2 vUv;
+#ifdef FOG
 in float vEyeDepth;
+#endif
 uniform sampler2D image;
 uniform vec4 fogColor;
 uniform vec3 fog;  // start, end, 1 when the distance is the eye depth (0: device depth)
@@ -125,6 +137,8 @@ void main() {
   fragColor = c;
 }
 )";
+
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 GLenum BlendFactor(int code) {
   switch (code) {
@@ -547,14 +561,13 @@ public:
   }
 
   void Draw(Primitive kind, const GfxVertex* vertices, size_t count) override {
-    Current();
     if (count == 0) return;
     // Flat shading needs the primitive as it is: a list made of a strip or
     // a fan starts its triangles with other vertices.
     if (!batching_ || !state_.smoothShading) {
       Flush();
       Prepare();
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(GfxVertex)), vertices, GL_STREAM_DRAW);
+      UploadVertices(vertices, count);
       glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(count));
       ++drawCalls_;
       return;
@@ -562,42 +575,10 @@ public:
     const BatchMode mode = ModeOf(kind);
     if (mode != batchMode_ || batch_.size() + count > kBatchVertices) Flush();
     batchMode_ = mode;
-    if (quadsOnly_) IndexTheQuads();
-    const auto base = static_cast<uint32_t>(batch_.size());
     batch_.insert(batch_.end(), vertices, vertices + count);
-    // Strips and fans become lists of the same segments and triangles, in
-    // the same order and with the same vertex order as the GPU would take
-    // them, so that the pixels are those of drawing them one by one.
-    const auto n = static_cast<uint32_t>(count);
-    const size_t start = indices_.size();
-    indices_.resize(start + IndexCount(kind, n));
-    uint32_t* out = indices_.data() + start;
-    auto add = [&out, base](uint32_t a, uint32_t b, uint32_t c) {
-      out[0] = base + a;
-      out[1] = base + b;
-      out[2] = base + c;
-      out += 3;
-    };
-    switch (kind) {
-      case Primitive::Points:
-        for (uint32_t i = 0; i < n; ++i) *out++ = base + i;
-        break;
-      case Primitive::Lines:
-        for (uint32_t i = 0; i + 1 < n; i += 2) *out++ = base + i, *out++ = base + i + 1;
-        break;
-      case Primitive::LineStrip:
-        for (uint32_t i = 0; i + 1 < n; ++i) *out++ = base + i, *out++ = base + i + 1;
-        break;
-      case Primitive::Triangles:
-        for (uint32_t i = 0; i + 2 < n; i += 3) add(i, i + 1, i + 2);
-        break;
-      case Primitive::TriangleStrip:
-        for (uint32_t i = 0; i + 2 < n; ++i) (i % 2 == 0) ? add(i, i + 1, i + 2) : add(i + 1, i, i + 2);
-        break;
-      case Primitive::TriangleFan:
-        for (uint32_t i = 1; i + 1 < n; ++i) add(0, i, i + 1);
-        break;
-    }
+    // A fan of four vertices is a quad: its triangles (0, 1, 2), (0, 2, 3)
+    // are those of the fixed index list.
+    AddRun(kind == Primitive::TriangleFan && count == 4 ? kQuad : kind, static_cast<uint32_t>(count), 1);
   }
 
   // How many indices a primitive of n vertices takes as a list.
@@ -616,10 +597,8 @@ public:
   void DrawQuads(const GfxVertex* vertices, size_t quadCount) override {
     if (batchMode_ != BatchMode::Triangles || batch_.size() + quadCount * 4 > kBatchVertices) Flush();
     batchMode_ = BatchMode::Triangles;
-    const auto base = static_cast<uint32_t>(batch_.size());
     batch_.insert(batch_.end(), vertices, vertices + quadCount * 4);
-    if (!quadsOnly_)
-      for (uint32_t q = 0; q < quadCount; ++q) AddQuadIndices(base + q * 4);
+    AddRun(kQuad, 4, static_cast<uint32_t>(quadCount));
     if (!batching_) Flush();
   }
 
@@ -694,6 +673,7 @@ public:
     Current();
     Flush();
     std::memcpy(world_, matrix, sizeof world_);
+    worldIdentity_ = std::memcmp(world_, kIdentity, sizeof world_) == 0;
     // The inverse transpose of the 3 x 3 part carries normals; a matrix
     // that flattens space has none, and its normals light nothing.
     const auto m = [this](int col, int row) { return static_cast<double>(world_[col * 4 + row]); };
@@ -740,32 +720,37 @@ public:
   void Flush() override {
     Current();
     if (batch_.empty()) {
-      indices_.clear();
-      quadsOnly_ = true;
+      runs_.clear();
       return;
     }
     Prepare();
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(GfxVertex)), batch_.data(),
-                 GL_STREAM_DRAW);
-    if (quadsOnly_) {
+    UploadVertices(batch_.data(), batch_.size());
+    if (runs_.size() == 1 && runs_[0].kind == kQuad) {
       // Quads alone use the fixed index list of quads.
-      const size_t quads = batch_.size() / 4;
+      const size_t quads = runs_[0].repeat;
       EnsureIndices(quads);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
-    } else if (!indices_.empty()) {
+    } else {
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mixedIndexBuffer_);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
-                   indices_.data(), GL_STREAM_DRAW);
+      // Batches often repeat the one before (the same shapes every frame,
+      // or a long run of them cut into batches): then the indices are
+      // already there, or are the start of what is there.
+      if (!RunsArePrefixOf(indexedRuns_)) {
+        const size_t n = MakeIndices();
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(uint32_t)), indices_.data(),
+                     GL_STREAM_DRAW);
+        indexedRuns_ = runs_;
+      }
+      const size_t n = IndexCountOfRuns();
       const GLenum mode = batchMode_ == BatchMode::Points ? GL_POINTS
                           : batchMode_ == BatchMode::Lines ? GL_LINES
                                                            : GL_TRIANGLES;
-      glDrawElements(mode, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
+      if (n > 0) glDrawElements(mode, static_cast<GLsizei>(n), GL_UNSIGNED_INT, nullptr);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     }
     ++drawCalls_;
     batch_.clear();
-    indices_.clear();
-    quadsOnly_ = true;
+    runs_.clear();
   }
 
   uint64_t DrawCalls() const override { return drawCalls_; }
@@ -848,16 +833,97 @@ private:
     }
   }
 
-  void AddQuadIndices(uint32_t b) {
-    // The fan (0, 1, 2), (0, 2, 3) of a quad, as the fixed index list has it.
-    for (uint32_t i : {b, b + 1, b + 2, b, b + 2, b + 3}) indices_.push_back(i);
+  // Puts vertices at the start of the vertex buffer. Its store is made
+  // once with room for a full batch and then only written to: making it
+  // anew for every batch of another size costs a fresh allocation each
+  // time.
+  void UploadVertices(const GfxVertex* vertices, size_t count) {
+    const size_t bytes = count * sizeof(GfxVertex);
+    if (bytes > vertexBufferBytes_) {
+      vertexBufferBytes_ = std::max(bytes, kBatchVertices * sizeof(GfxVertex));
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBufferBytes_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
   }
 
-  // The batch holds quads alone so far and something else joins them: the
-  // quads get explicit indices.
-  void IndexTheQuads() {
-    quadsOnly_ = false;
-    for (uint32_t b = 0; b < batch_.size(); b += 4) AddQuadIndices(b);
+  // The primitives of the batch as runs of equal ones in a row. Quads
+  // (and fans of four vertices, which draw the same triangles) have a kind
+  // of their own, so that a batch of quads alone is known at once.
+  static constexpr auto kQuad = static_cast<Primitive>(-1);
+  struct Run {
+    Primitive kind;
+    uint32_t count;   // vertices of each
+    uint32_t repeat;  // how many in a row
+    bool operator==(const Run&) const = default;
+  };
+
+  void AddRun(Primitive kind, uint32_t count, uint32_t repeat) {
+    if (!runs_.empty() && runs_.back().kind == kind && runs_.back().count == count)
+      runs_.back().repeat += repeat;
+    else
+      runs_.push_back({kind, count, repeat});
+  }
+
+  // How many indices the runs of the batch take.
+  size_t IndexCountOfRuns() const {
+    size_t n = 0;
+    for (const Run& r : runs_) n += (r.kind == kQuad ? 6 : IndexCount(r.kind, r.count)) * size_t{r.repeat};
+    return n;
+  }
+
+  // Whether the indices of the batch's runs are the first ones of those of
+  // `runs`: the same runs, the last of them no longer.
+  bool RunsArePrefixOf(const std::vector<Run>& runs) const {
+    if (runs_.empty() || runs_.size() > runs.size()) return false;
+    const size_t last = runs_.size() - 1;
+    if (!std::equal(runs_.begin(), runs_.begin() + static_cast<std::ptrdiff_t>(last), runs.begin())) return false;
+    return runs_[last].kind == runs[last].kind && runs_[last].count == runs[last].count &&
+           runs_[last].repeat <= runs[last].repeat;
+  }
+
+  // Writes the indices of the batch's runs into indices_; returns their
+  // number. Strips and fans become lists of the same segments and
+  // triangles, in the same order and with the same vertex order as the GPU
+  // would take them, so that the pixels are those of drawing them one by
+  // one.
+  size_t MakeIndices() {
+    const size_t total = IndexCountOfRuns();
+    if (indices_.size() < total) indices_.resize(total);
+    uint32_t* out = indices_.data();
+    uint32_t base = 0;
+    auto add = [&out, &base](uint32_t a, uint32_t b, uint32_t c) {
+      out[0] = base + a;
+      out[1] = base + b;
+      out[2] = base + c;
+      out += 3;
+    };
+    for (const Run& r : runs_) {
+      const uint32_t n = r.count;
+      for (uint32_t k = 0; k < r.repeat; ++k, base += n) {
+        switch (r.kind) {
+          case Primitive::Points:
+            for (uint32_t i = 0; i < n; ++i) *out++ = base + i;
+            break;
+          case Primitive::Lines:
+            for (uint32_t i = 0; i + 1 < n; i += 2) *out++ = base + i, *out++ = base + i + 1;
+            break;
+          case Primitive::LineStrip:
+            for (uint32_t i = 0; i + 1 < n; ++i) *out++ = base + i, *out++ = base + i + 1;
+            break;
+          case Primitive::Triangles:
+            for (uint32_t i = 0; i + 2 < n; i += 3) add(i, i + 1, i + 2);
+            break;
+          case Primitive::TriangleStrip:
+            for (uint32_t i = 0; i + 2 < n; ++i) (i % 2 == 0) ? add(i, i + 1, i + 2) : add(i + 1, i, i + 2);
+            break;
+          case Primitive::TriangleFan:
+          default:  // quads, the fan (0, 1, 2), (0, 2, 3) of each
+            for (uint32_t i = 1; i + 1 < n; ++i) add(0, i, i + 1);
+            break;
+        }
+      }
+    }
+    return total;
   }
 
   // The farthest position the window is given: beyond it window systems
@@ -989,9 +1055,8 @@ private:
     if (clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     const std::string version = std::string("#version 330 core\n") + (clipControl ? "#define ZERO_TO_ONE\n" : "");
     version_ = version;
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    std::memcpy(transform_, identity, sizeof transform_);
-    std::memcpy(world_, identity, sizeof world_);
+    std::memcpy(transform_, kIdentity, sizeof transform_);
+    std::memcpy(world_, kIdentity, sizeof world_);
     normalMatrix_[0] = normalMatrix_[4] = normalMatrix_[8] = 1.0f;
     if (!UseProgram(0)) return false;
 
@@ -1087,8 +1152,10 @@ private:
 
   // The program of a combination of switches: the texture stage (0 none,
   // 1 modulate, 2 select) in the low two bits, then lighting, fog, flat
-  // shading and the alpha test.
-  enum : int { kLighting = 4, kFog = 8, kFlat = 16, kAlphaTest = 32 };
+  // shading, the alpha test and the world transform, which is left out
+  // while it is the identity (lighting, which works in world coordinates,
+  // always has it).
+  enum : int { kLighting = 4, kFog = 8, kFlat = 16, kAlphaTest = 32, kWorld = 64 };
 
   Program* ProgramFor(int key) {
     auto it = programs_.find(key);
@@ -1098,6 +1165,7 @@ private:
     if (key & kFog) defines += "#define FOG\n";
     if (key & kFlat) defines += "#define FLAT\n";
     if (key & kAlphaTest) defines += "#define ALPHA_TEST\n";
+    if (key & kWorld) defines += "#define WORLD\n";
     Program& p = programs_[key];
     GLuint vs = CompileShader(GL_VERTEX_SHADER, version_ + defines, kVertexShader);
     GLuint fs = CompileShader(GL_FRAGMENT_SHADER, version_ + defines, kFragmentShader);
@@ -1147,7 +1215,7 @@ private:
     if (p->version == uniformVersion_) return true;
     p->version = uniformVersion_;
     glUniformMatrix4fv(p->transform, 1, GL_FALSE, transform_);
-    glUniformMatrix4fv(p->world, 1, GL_FALSE, world_);
+    if (key & kWorld) glUniformMatrix4fv(p->world, 1, GL_FALSE, world_);
     glUniform2f(p->pixel, pixel_[0], pixel_[1]);
     if (key & kLighting) {
       glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, normalMatrix_);
@@ -1184,6 +1252,7 @@ private:
     if (state_.fog) key |= kFog;
     if (!state_.smoothShading) key |= kFlat;
     if (state_.depthTest) key |= kAlphaTest;
+    if (state_.lighting || !worldIdentity_) key |= kWorld;
     if (key != currentKey_ || current_->version != uniformVersion_) UseProgram(key);
     if (boundTexture_ == texture_) return;
     boundTexture_ = texture_;
@@ -1287,6 +1356,7 @@ private:
   int currentKey_ = -1;
   uint64_t uniformVersion_ = 1;
   float world_[16] = {};
+  bool worldIdentity_ = true;
   float normalMatrix_[9] = {};
   std::vector<GfxLight> lights_;
   GLuint vertexArray3D_ = 0, vertexBuffer3D_ = 0;
@@ -1312,12 +1382,16 @@ private:
   GfxRect viewport_{-1, -1, -1, -1};
   float transform_[16] = {};
   RenderState state_;
-  // The batch: vertices, and while it holds more than quads, the indices
-  // of what it draws.
+  // The batch: vertices, and the runs of primitives they make.
   std::vector<GfxVertex> batch_;
+  std::vector<Run> runs_;
+  // The size of the vertex buffer's store.
+  size_t vertexBufferBytes_ = 0;
+  // The runs whose indices the mixed index buffer holds, and room to make
+  // indices in.
+  std::vector<Run> indexedRuns_;
   std::vector<uint32_t> indices_;
   BatchMode batchMode_ = BatchMode::Triangles;
-  bool quadsOnly_ = true;
   bool batching_ = true;
   GLuint mixedIndexBuffer_ = 0;
   uint64_t drawCalls_ = 0;
