@@ -185,14 +185,21 @@ double TextureExtentY(int32_t id) {
 // OpenGL decides residency itself; priorities and preloading are hints.
 void SetTexturePriority(int32_t, double) {}
 
+// Every sprite of a room without a draw event of its own comes here: the
+// quad is built straight from the corners, as Quad would build it.
 void DrawTexture(int32_t id, double x, double y) {
   const RTexture* t = Entry(id);
   if (!t) return;
   const double w = t->width, h = t->height;
-  const double cx[4] = {x - 0.5, x + w - 0.5, x + w - 0.5, x - 0.5};
-  const double cy[4] = {y - 0.5, y - 0.5, y + h - 0.5, y + h - 0.5};
-  const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-  Quad(*t, cx, cy, 0, 0, ExtentX(*t), ExtentY(*t), white);
+  const float left = F(x - 0.5), right = F(x + w - 0.5), top = F(y - 0.5), bottom = F(y + h - 0.5);
+  const float z = F(g_DrawDepth);
+  const float u = F(ExtentX(*t)), v = F(ExtentY(*t));
+  constexpr uint32_t kWhite = 0xFFFFFFFFu;
+  const platform::GfxVertex q[4] = {{left, top, z, kWhite, 0, 0},
+                                    {right, top, z, kWhite, u, 0},
+                                    {right, bottom, z, kWhite, u, v},
+                                    {left, bottom, z, kWhite, 0, v}};
+  EmitQuad(*t, q);
 }
 
 void DrawTextureTransformed(int32_t id, int32_t color, double alpha, double angle, double xscale, double yscale,

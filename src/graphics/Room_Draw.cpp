@@ -83,6 +83,8 @@ void DrawTile(const CTile& tile, double l, double t, double r, double b) {
 
 void DrawInstance(CInstance& instance) {
   if (AnswersEvent(instance.object_index, EV_DRAW, 0)) {
+    // The draw event may change the viewport, the projection or the target.
+    g_Painter->SetViewInForce(false);
     PerformEvent(&instance, &instance, instance.object_index, EV_DRAW, 0);
     return;
   }
@@ -103,6 +105,7 @@ void DrawView(CRoom& room, double l, double t, double r, double b) {
   g_Painter->ClearDepth();
   if (room.drawBackgroundColor) g_Painter->ClearViewport(room.backgroundColor);
   g_Painter->SetDrawingDepth(kBackgroundDepth);
+  g_Painter->SetViewInForce(true);
   DrawLayers(room, false, l, t, r, b);
   // Particle systems, tiles and instances merged by decreasing depth; at
   // equal depth the particle systems go first, then the instance, then the
@@ -137,6 +140,7 @@ void DrawView(CRoom& room, double l, double t, double r, double b) {
       DrawInstance(instance);
     }
   }
+  g_Painter->SetViewInForce(false);
   g_Painter->SetDrawingDepth(kForegroundDepth);
   DrawLayers(room, true, l, t, r, b);
   g_Painter->SetDrawingDepth(kCursorDepth);

@@ -31,6 +31,12 @@ public:
   // The part (left, top, width, height) of a background at (x, y).
   virtual void DrawBackgroundPart(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height,
                                   double x, double y, double xscale, double yscale, int32_t blend, double alpha) = 0;
+  // Whether the viewport and view transform set last are the ones in
+  // force, no game code having run since. While they are, a painter may
+  // leave out the sprites that lie wholly outside the part of the room its
+  // target shows: that changes no pixel, and a big room mostly lies
+  // outside the screen.
+  virtual void SetViewInForce(bool) {}
   virtual void DrawSprite(int32_t sprite, int32_t frame, double x, double y) = 0;
   virtual void DrawSpriteTransformed(int32_t sprite, int32_t frame, double x, double y, double xscale,
                                      double yscale, double angle, int32_t blend, double alpha) = 0;

@@ -617,6 +617,15 @@ public:
       const int x0 = std::max(0, viewport_.x), y0 = std::max(0, viewport_.y);
       const int x1 = std::min(target.width, viewport_.x + std::max(0, viewport_.w));
       const int y1 = std::min(target.height, viewport_.y + std::max(0, viewport_.h));
+      if (x0 == 0 && y0 == 0 && x1 == target.width && y1 == target.height) {
+        // The whole target (a room as large as the screen): a plain clear,
+        // which the driver does as it draws the frame instead of now.
+        glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+                     static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
+                     static_cast<float>(argb >> 24) / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT | (HasDepth() ? GL_DEPTH_BUFFER_BIT : 0));
+        return;
+      }
       if (x1 > x0 && y1 > y0)
         glClearTexSubImage(target.id, 0, x0, y0, 0, x1 - x0, y1 - y0, 1, GL_BGRA, GL_UNSIGNED_BYTE, &argb);
       ClearDepth();

@@ -1,9 +1,15 @@
 // The room drawing through a painter that records what it is asked to do:
 // the order of layers, tiles, instances and the cursor, views that follow
-// instances, the region and the caption, and the tile functions.
+// instances, the region and the caption, and the tile functions; and a room
+// larger than the screen drawn on the device.
 #include <gtest/gtest.h>
 
+#include <numbers>
+
+#include "gfx_util.h"
+#include "graphics/Graphics_Texture.h"
 #include "graphics/Room_Draw.h"
+#include "graphics/Room_Painter.h"
 #include "particles/Particle_Main.h"
 #include "lang_util.h"
 #include "resources/Background_Main.h"
@@ -363,6 +369,162 @@ TEST_F(RoomDrawTest, LayerAndViewVariablesReachTheRoom) {
   for (const Case& c : cases) EXPECT_EQ(Value(c.program).real, c.expected) << c.program;
   EXPECT_EQ(room_->layers[2].background, bg);
   EXPECT_TRUE(room_->viewsEnabled);
+}
+
+// --- On the device -----------------------------------------------------------
+
+// The room drawn by the device's painter on a device of the screen's size.
+class GfxRoomDraw : public RoomDrawTest {
+protected:
+  void SetUp() override {
+    RoomDrawTest::SetUp();
+    // The drawing size is cut to the screen, which the back buffer covers.
+    gfx_test::OpenDevice(100000, 100000);
+    width_ = DrawingWidth();
+    height_ = DrawingHeight();
+    ASSERT_EQ(Device()->BackBufferWidth(), width_);
+    ASSERT_EQ(Device()->BackBufferHeight(), height_);
+    InstallDevicePainter();
+    room_->width = 2 * width_;
+    room_->height = 2 * height_;
+  }
+  void TearDown() override {
+    g_Sprites.Clear();
+    ReleaseDevice();
+    g_RenderState = RRenderStateMemory{};
+    RoomDrawTest::TearDown();
+  }
+  // An 8 x 8 picture with a colour of its own in every pixel.
+  static CBitmap32 Picture() {
+    CBitmap32 b(8, 8);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        b.At(x, y) = 0xFF000040u | static_cast<uint32_t>(x * 30 + 20) << 16 | static_cast<uint32_t>(y * 30 + 20) << 8;
+    return b;
+  }
+  static int32_t AddPictureSprite(int32_t xOrigin, int32_t yOrigin) {
+    auto s = std::make_unique<CSprite>();
+    EXPECT_TRUE(s->LoadFromBitmap(Picture(), true, false, false, false, false, xOrigin, yOrigin));
+    return g_Sprites.Append(std::move(s), "spr");
+  }
+  // Every instance drawn through the viewport and view as the painter
+  // draws a sprite, one by one, over the viewport cleared to the room's
+  // colour.
+  void DrawEveryInstance(int32_t x, int32_t y, int32_t w, int32_t h, const CView& view) {
+    SetViewport(x, y, w, h);
+    SetViewTransform(view.viewX, view.viewY, view.viewWidth, view.viewHeight, 0);
+    Device()->Clear(VertexColor(room_->backgroundColor, 1.0));
+    for (const CInstance* i : g_Room->active) {
+      const CSprite* s = g_Sprites.Get(i->sprite_index);
+      if (i->image_xscale == 1 && i->image_yscale == 1 && i->image_angle == 0)
+        DrawTexture(s->Texture(0), i->x - s->xOrigin, i->y - s->yOrigin);
+      else
+        DrawTextureTransformed(s->Texture(0), i->image_blend, i->image_alpha, i->image_angle * std::numbers::pi / 180,
+                               i->image_xscale, i->image_yscale, i->x, i->y, s->xOrigin, s->yOrigin);
+    }
+  }
+  // Instances of the sprite at (x, y), and turned and scaled ones about it,
+  // around the point (x, y) of the room.
+  void PlaceAround(int32_t object, double x, double y) {
+    for (double d : {-9.0, -8.0, -7.0, -1.0, -0.6, -0.5, -0.4, 0.0, 0.5, 1.0, 2.0}) {
+      Place(object, x + d, y - 40, 0);
+      Place(object, x - 40, y + d, 0);
+      Place(object, x + d, y + d, 0);
+    }
+    CInstance* mirrored = Place(object, x + 20, y - 60, 0);
+    mirrored->image_xscale = -3;
+    CInstance* turned = Place(object, x + 6, y - 80, 0);
+    turned->image_angle = 45;
+    turned->image_xscale = turned->image_yscale = 2;
+    CInstance* tall = Place(object, x - 60, y + 12, 0);
+    tall->image_yscale = -2.5;
+  }
+
+  int32_t width_ = 0, height_ = 0;
+};
+
+TEST_F(GfxRoomDraw, EverySpriteThatReachesTheScreenIsDrawn) {
+  // Sprites at the right and bottom edges of the screen, partly on it or
+  // just off it, plain, turned, scaled and mirrored, with and without an
+  // origin, and far beyond the screen.
+  const int32_t plain = AddObject(AddPictureSprite(0, 0)), centred = AddObject(AddPictureSprite(4, 4));
+  PlaceAround(plain, width_, height_);
+  PlaceAround(centred, width_ + 4, height_ - 100);
+  Place(plain, 1.5 * width_, 1.5 * height_, 0);
+  SetViewport(0, 0, width_, height_);
+  DrawRoom();
+  const CBitmap32 room = Capture(0, 0, width_, height_);
+  // The corner pixel shows the first column and row of the sprite there.
+  EXPECT_EQ(room.At(width_ - 1, height_ - 1), Picture().At(0, 0));
+  CView whole;
+  whole.viewWidth = room_->width;
+  whole.viewHeight = room_->height;
+  DrawEveryInstance(0, 0, room_->width, room_->height, whole);
+  EXPECT_TRUE(Capture(0, 0, width_, height_) == room);
+}
+
+TEST_F(GfxRoomDraw, ViewsWhosePortsRunOffTheScreenShowEverySpriteThatReachesIt) {
+  // One view as it is, its port running off the right and bottom of the
+  // screen; one at twice the size, its port running off the bottom.
+  const int32_t plain = AddObject(AddPictureSprite(0, 0)), centred = AddObject(AddPictureSprite(4, 4));
+  room_->viewsEnabled = true;
+  CView& near = room_->views[0];
+  near.visible = true;
+  near.viewX = 100;
+  near.viewY = 50;
+  near.viewWidth = near.portWidth = width_;
+  near.viewHeight = near.portHeight = height_;
+  near.portX = width_ / 2;
+  near.portY = height_ / 2;
+  CView& zoomed = room_->views[1];
+  zoomed.visible = true;
+  zoomed.viewX = width_;
+  zoomed.viewY = height_;
+  zoomed.viewWidth = width_ / 4;
+  zoomed.viewHeight = height_ / 4;
+  zoomed.portX = 0;
+  zoomed.portY = height_ / 2;
+  zoomed.portWidth = width_ / 2;
+  zoomed.portHeight = height_ / 2 + 64;
+  // Where the ports leave the screen, in the room.
+  PlaceAround(plain, near.viewX + width_ / 2, near.viewY + height_ / 2);
+  PlaceAround(centred, zoomed.viewX + zoomed.viewWidth / 2.0,
+              zoomed.viewY + (height_ - zoomed.portY) * zoomed.viewHeight / double(zoomed.portHeight));
+  SetViewport(0, 0, width_, height_);
+  Device()->Clear(VertexColor(g_Window.color, 1.0));
+  DrawRoom();
+  const CBitmap32 room = Capture(0, 0, width_, height_);
+  SetViewport(0, 0, width_, height_);
+  Device()->Clear(VertexColor(g_Window.color, 1.0));
+  DrawEveryInstance(near.portX, near.portY, near.portWidth, near.portHeight, near);
+  DrawEveryInstance(zoomed.portX, zoomed.portY, zoomed.portWidth, zoomed.portHeight, zoomed);
+  EXPECT_TRUE(Capture(0, 0, width_, height_) == room);
+}
+
+TEST_F(GfxRoomDraw, ASpriteOffTheScreenLeavesTheStateItsDrawingWould) {
+  // Texture repeat is on. The sprite drawn first, off the screen, sets
+  // the image drawing's state, which clamps; the textured primitive of the
+  // draw event after it takes that state, whether the sprite's quad went
+  // to the device or not.
+  const int32_t sprite = AddPictureSprite(0, 0);
+  Place(AddObject(sprite), width_ + 100, 100, 10);
+  const int32_t drawer = AddObject(-1);
+  ASSERT_TRUE(g_Objects.Get(drawer)->Event(EV_DRAW, 0)->AddCodeAction(
+      "draw_primitive_begin_texture(5, sprite_get_texture(" + std::to_string(sprite) +
+      ", 0));"
+      "draw_vertex_texture_color(20, 20, 0, 0, 16777215, 1);"
+      "draw_vertex_texture_color(36, 20, 2, 0, 16777215, 1);"
+      "draw_vertex_texture_color(20, 28, 0, 1, 16777215, 1);"
+      "draw_vertex_texture_color(36, 28, 2, 1, 16777215, 1);"
+      "draw_primitive_end();"));
+  BuildEventLists();
+  Place(drawer, 0, 0, 0);
+  g_RenderState.textureRepeat = true;
+  ApplyRenderState();
+  DrawRoom();
+  // Beyond the texture's right edge its last column (red 230) stretches
+  // on; repeated, the third column (red 80) would be there.
+  EXPECT_EQ(GetPixel(30, 24) & 0xFF, 230);
 }
 
 }  // namespace
