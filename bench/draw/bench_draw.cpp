@@ -92,33 +92,9 @@ Rates Race(double seconds, int first, const Frame& engine, const Frame& plain) {
 
 using plain_gl::Vertex;
 
-constexpr const char* kVs = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 1) in vec4 color;
-layout(location = 2) in vec2 uv;
-uniform vec2 scale;
-out vec4 vColor;
-out vec2 vUv;
-void main() {
-  gl_Position = vec4(position.x * scale.x - 1.0, 1.0 - position.y * scale.y, 0.0, 1.0);
-  vColor = color;
-  vUv = uv;
-}
-)";
-constexpr const char* kFs = R"(#version 330 core
-in vec4 vColor;
-in vec2 vUv;
-uniform sampler2D image;
-out vec4 fragColor;
-void main() { fragColor = texture(image, vUv) * vColor; }
-)";
-
-GLuint Shader(GLenum kind, const char* src) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  return s;
-}
+using plain_gl::kFs;
+using plain_gl::kVs;
+using plain_gl::Shader;
 
 constexpr const char* kFsColor = R"(#version 330 core
 in vec4 vColor;
@@ -159,14 +135,7 @@ public:
     glViewport(0, 0, kWidth, kHeight);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    GLuint vao, vbo, ibo;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glGenBuffers(1, &ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    plain_gl::SetVertexLayout();
+    plain_gl::MakeVertexArray();
   }
   ~PlainGL() {
     SDL_GL_DeleteContext(context_);

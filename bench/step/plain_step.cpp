@@ -42,33 +42,9 @@
 
 namespace {
 
-constexpr const char* kVs = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 1) in vec4 color;
-layout(location = 2) in vec2 uv;
-uniform vec2 scale;
-out vec4 vColor;
-out vec2 vUv;
-void main() {
-  gl_Position = vec4(position.x * scale.x - 1.0, 1.0 - position.y * scale.y, 0.0, 1.0);
-  vColor = color;
-  vUv = uv;
-}
-)";
-constexpr const char* kFs = R"(#version 330 core
-in vec4 vColor;
-in vec2 vUv;
-uniform sampler2D image;
-out vec4 fragColor;
-void main() { fragColor = texture(image, vUv) * vColor; }
-)";
-
-GLuint Shader(GLenum kind, const char* src) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  return s;
-}
+using plain_gl::kFs;
+using plain_gl::kVs;
+using plain_gl::Shader;
 
 // An instance of the room: where it is and how it moves.
 struct Mover {
@@ -138,14 +114,7 @@ int main(int argc, char** argv) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-  GLuint vao, vbo, ibo;
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
-  glGenBuffers(1, &vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glGenBuffers(1, &ibo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-  plain_gl::SetVertexLayout();
+  plain_gl::MakeVertexArray();
   std::vector<uint32_t> indices;
   indices.reserve(static_cast<size_t>(count) * 6);
   for (uint32_t q = 0; q < static_cast<uint32_t>(count); ++q)
