@@ -187,7 +187,10 @@ public:
   // Inserts after every key that compares less or equal.
   void Add(const RValue& key, const RValue& value);
   void Erase(size_t at);
-  void Clear() { entries.Clear(); }
+  void Clear() {
+    entries.Clear();
+    index_ = RIndex{};
+  }
   // The first key that compares equal.
   std::optional<size_t> Find(const RValue& key) const;
   // The first position whose key is not less than key, and the first
