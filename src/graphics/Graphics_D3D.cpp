@@ -225,8 +225,7 @@ platform::RenderState QuadRenderState() {
   s.cullCounterClockwise = g_RenderState.culling;
   s.fog = g_RenderState.fogEnabled;
   // The fog colour made opaque; red sits in the low byte of a language colour.
-  const auto c = static_cast<uint32_t>(g_RenderState.fogColor);
-  s.fogColor = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  s.fogColor = 0xFF000000u | SwapRedBlue(static_cast<uint32_t>(g_RenderState.fogColor));
   s.fogStart = static_cast<float>(g_RenderState.fogStart);
   s.fogEnd = static_cast<float>(g_RenderState.fogEnd);
   return s;

@@ -153,8 +153,7 @@ GfxVertex V(double x, double y, uint32_t c) {
 // VertexColor(color, g_DrawState.alpha): the drawing colour always carries
 // the drawing alpha in its top byte.
 uint32_t WithAlpha(int32_t color) {
-  const auto c = static_cast<uint32_t>(color);
-  return (g_DrawState.color & 0xFF000000u) | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  return (g_DrawState.color & 0xFF000000u) | SwapRedBlue(static_cast<uint32_t>(color));
 }
 
 }  // namespace

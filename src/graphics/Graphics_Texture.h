@@ -44,17 +44,18 @@ double TextureExtentX(int32_t id);
 double TextureExtentY(int32_t id);
 void SetTexturePriority(int32_t id, double priority);
 
-// The vertex colour of a language colour (red in the low byte) and an alpha.
+// The three colour bytes with red and blue swapped, the top byte dropped:
+// a language colour (red in the low byte) as the colour bytes of a vertex
+// colour or texel (red in the third byte), and the other way.
+inline uint32_t SwapRedBlue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+// The vertex colour of a language colour and an alpha.
 inline uint32_t VertexColor(int32_t color, double alpha) {
-  const auto c = static_cast<uint32_t>(color);
   const auto a = static_cast<uint32_t>(RoundToInt(std::clamp(alpha * 255.0, 0.0, 255.0)));
-  return (a << 24) | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  return (a << 24) | SwapRedBlue(static_cast<uint32_t>(color));
 }
 // The other way: the language colour of a vertex colour or texel, its alpha
 // dropped.
-inline int32_t LanguageColor(uint32_t argb) {
-  return static_cast<int32_t>(((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16));
-}
+inline int32_t LanguageColor(uint32_t argb) { return static_cast<int32_t>(SwapRedBlue(argb)); }
 
 // The quad forms; all draw nothing for a texture that does not exist.
 void DrawTexture(int32_t id, double x, double y);
