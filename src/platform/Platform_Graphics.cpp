@@ -744,13 +744,13 @@ public:
       // Batches often repeat the one before (the same shapes every frame,
       // or a long run of them cut into batches): then the indices are
       // already there, or are the start of what is there.
+      const size_t n = IndexCountOfRuns();
       if (!RunsArePrefixOf(indexedRuns_)) {
-        const size_t n = MakeIndices();
+        MakeIndices(n);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(uint32_t)), indices_.data(),
                      GL_STREAM_DRAW);
         indexedRuns_ = runs_;
       }
-      const size_t n = IndexCountOfRuns();
       const GLenum mode = batchMode_ == BatchMode::Points ? GL_POINTS
                           : batchMode_ == BatchMode::Lines ? GL_LINES
                                                            : GL_TRIANGLES;
@@ -890,13 +890,11 @@ private:
            runs_[last].repeat <= runs[last].repeat;
   }
 
-  // Writes the indices of the batch's runs into indices_; returns their
-  // number. Strips and fans become lists of the same segments and
-  // triangles, in the same order and with the same vertex order as the GPU
-  // would take them, so that the pixels are those of drawing them one by
-  // one.
-  size_t MakeIndices() {
-    const size_t total = IndexCountOfRuns();
+  // Writes the `total` indices of the batch's runs into indices_. Strips
+  // and fans become lists of the same segments and triangles, in the same
+  // order and with the same vertex order as the GPU would take them, so
+  // that the pixels are those of drawing them one by one.
+  void MakeIndices(size_t total) {
     if (indices_.size() < total) indices_.resize(total);
     uint32_t* out = indices_.data();
     uint32_t base = 0;
@@ -932,7 +930,6 @@ private:
         }
       }
     }
-    return total;
   }
 
   // The farthest position the window is given: beyond it window systems

@@ -25,10 +25,9 @@ constexpr int32_t kNoBox = -100000;
 extern uint64_t g_BoxEpoch;
 
 // While logging, the instances whose boxes changed, so that a grid of
-// boxes can take in a few changes instead of being built again. Past a
-// bound the log only says that it overflowed.
-// Each entry keeps where the last grid found the instance, read while the
-// instance surely existed.
+// boxes can take in a few changes instead of being built again. Each entry
+// keeps where the last grid found the instance, read while the instance
+// surely existed. Past a bound the log only says that it overflowed.
 struct CBoxChanges {
   static constexpr size_t kMaxLogged = 256;
   struct Entry {
