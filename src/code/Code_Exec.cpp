@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "code/Code_Compact.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Code_Interp.h"
@@ -533,6 +534,27 @@ int32_t ExecEmpty(CRun& run, const RToken& node, RValue&) {
 
 }  // namespace
 
+int32_t FinishAssignment(CRun& run, const RToken& node, RValue& result, NumResult r, double real, RValue& value) {
+  switch (node.op) {
+    case S_ASSIGN_SELF: return AssignSimpleWith<OWNER_SELF>(run, node, result, r, real, value);
+    case S_ASSIGN_OTHER: return AssignSimpleWith<OWNER_OTHER>(run, node, result, r, real, value);
+    default: return AssignSimpleWith<OWNER_LOCAL>(run, node, result, r, real, value);
+  }
+}
+
+namespace {
+
+// A loop runs its compact form when it has one, else the tree routine.
+template <ExecFn Tree>
+int32_t ExecLoop(CRun& run, const RToken& node, RValue& result) {
+  CCompact* program = CompactLoop(node);
+  if (!program) return Tree(run, node, result);
+  if (TooDeep(run, node)) return ST_ERROR;
+  return RunCompact(run, *program, result);
+}
+
+}  // namespace
+
 void BindNode(RToken& node) {
   BindExpression(node);
   switch (node.op) {
@@ -554,10 +576,10 @@ void BindNode(RToken& node) {
     case S_ASSIGN_ELEM_LOCAL: node.exec = ExecAssignElement<OWNER_LOCAL>; break;
     case S_ASSIGN_ELEM_SELF: node.exec = ExecAssignElement<OWNER_SELF>; break;
     case S_IF: node.exec = ExecIf; break;
-    case S_WHILE: node.exec = ExecWhile; break;
-    case S_DO: node.exec = ExecDo; break;
-    case S_FOR: node.exec = ExecFor; break;
-    case S_REPEAT: node.exec = ExecRepeat; break;
+    case S_WHILE: node.exec = ExecLoop<ExecWhile>; break;
+    case S_DO: node.exec = ExecLoop<ExecDo>; break;
+    case S_FOR: node.exec = ExecLoop<ExecFor>; break;
+    case S_REPEAT: node.exec = ExecLoop<ExecRepeat>; break;
     case S_EXIT: node.exec = ExecExit; break;
     case S_BREAK: node.exec = ExecBreak; break;
     case S_CONTINUE: node.exec = ExecContinue; break;

@@ -169,6 +169,10 @@ inline int32_t ExecuteStatement(CRun& run, const RToken& node, RValue& result) {
 }
 // Sets the node's routines from its operation.
 void BindNode(RToken& node);
+// Completes an assignment to a simple `var` slot or user variable of self or
+// other (S_ASSIGN_LOCAL, S_STEP_LOCAL, S_ASSIGN_SELF, S_ASSIGN_OTHER) whose
+// source was evaluated (`r`, `real`, `value`); returns its status.
+int32_t FinishAssignment(CRun& run, const RToken& node, RValue& result, NumResult r, double real, RValue& value);
 
 // Variables (Code_Variable.cpp).
 struct VarRef {

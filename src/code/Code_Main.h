@@ -63,6 +63,30 @@ constexpr int32_t kScriptIdBase = 100000;
 
 struct CRun;
 struct RToken;
+struct CCompact;
+
+// The compact form of a loop (Code_Compact.cpp), made the first time the
+// loop runs. A copied or moved node starts without one: the form points
+// into the tree it was made from.
+class CCompactSlot {
+public:
+  CCompactSlot() = default;
+  CCompactSlot(const CCompactSlot&) noexcept {}
+  CCompactSlot(CCompactSlot&&) noexcept {}
+  CCompactSlot& operator=(const CCompactSlot&) noexcept {
+    Reset();
+    return *this;
+  }
+  CCompactSlot& operator=(CCompactSlot&&) noexcept {
+    Reset();
+    return *this;
+  }
+  ~CCompactSlot() { Reset(); }
+  void Reset() noexcept;
+
+  CCompact* program = nullptr;
+  bool tried = false;  // a loop that has no compact form is not tried again
+};
 using EvalFn = bool (*)(CRun& run, const RToken& node, RValue& out);
 using ExecFn = int32_t (*)(CRun& run, const RToken& node, RValue& result);
 // What evaluating a node for a number gave: a plain real (a real without
@@ -87,6 +111,7 @@ struct RToken {
   EvalFn eval = nullptr;
   NumFn num = nullptr;
   ExecFn exec = nullptr;
+  mutable CCompactSlot compact;
 
   int32_t count() const { return static_cast<int32_t>(children.size()); }
 };

@@ -1,0 +1,1193 @@
+// The compact form of loops (see Code_Compact.h).
+#include "code/Code_Compact.h"
+
+#include <cstring>
+#include <vector>
+
+#include "code/Code_Error.h"
+#include "code/Code_Function.h"
+#include "code/Code_Interp.h"
+#include "code/Code_Operator.h"
+#include "code/Code_Ops.h"
+#include "code/Code_Phase1.h"
+#include "code/Variable_Class.h"
+#include "code/Variable_Main.h"
+#include "run/Instance_Class.h"
+#include "run/Run_Global.h"
+#include "runner/Support_Number.h"
+
+namespace {
+
+enum COp : uint8_t {
+  // Reads into register a; each goes to `fail` when it finds no plain real.
+  C_LOAD_SLOT,   // `var` slot b
+  C_LOAD_ARG,    // argument slot b
+  C_LOAD_FIELD,  // instance field b of self, or of other when `other`
+  C_LOAD_USER,   // user variable node->id of self, or of other when `other`
+  C_LOAD_GLOBAL,  // global variable node->id
+  C_LOAD_ELEM,   // element [r[c]] or [r[c], r[d]] (d >= 0) of node's variable
+  // a = b op c on registers.
+  C_ADD,
+  C_SUB,
+  C_MUL,
+  C_LESS,
+  C_LESS_EQUAL,
+  C_GREATER,
+  C_GREATER_EQUAL,
+  C_EQUAL,
+  C_NOT_EQUAL,
+  C_BINARY,  // operator d; `fail` when it fails for these operands
+  C_NEG,     // a = -b
+  C_NOT,     // a = !b
+  // Writes of register b; the run's result becomes the value when `result`.
+  C_SET_SLOT,  // `var` slot a (node: the target)
+  C_SET_USER,  // user variable node->id of self, or of other when `other`
+  C_SET_ELEM,  // element [r[c]] or [r[c], r[d]] of node's variable
+  // Compound assignment with operator d of register b to the variable; `fail`
+  // when it holds no plain real or the operator fails.
+  C_OP_SLOT,  // `var` slot a
+  C_OP_USER,
+  // Jumps to a unless the comparison of registers b and c holds.
+  C_JUMP_UNLESS_LESS,
+  C_JUMP_UNLESS_LESS_EQUAL,
+  C_JUMP_UNLESS_GREATER,
+  C_JUMP_UNLESS_GREATER_EQUAL,
+  C_JUMP_UNLESS_EQUAL,
+  C_JUMP_UNLESS_NOT_EQUAL,
+  // Jumps to a: always, or on register b against one half.
+  C_JUMP,
+  C_JUMP_UNLESS_ABOVE_HALF,  // unless r[b] > 0.5 (if)
+  C_JUMP_BELOW_HALF,         // when r[b] < 0.5 (while, for)
+  C_JUMP_UNLESS_HALF_OR_MORE,  // unless r[b] >= 0.5 (do ... until)
+  // The condition node evaluated the tree's way into register a, with
+  // `message` when it is no real; then on to b.
+  C_CONDITION,
+  // repeat: the count node evaluated into register b, counter a set to 0.
+  C_REPEAT_START,
+  // Unless counter a < r[b], jump to c.
+  C_REPEAT_TEST,
+  // Counter a + 1, then jump to c.
+  C_REPEAT_NEXT,
+  // Calls of a built-in of fixed arity with c arguments in the registers
+  // listed from args[d] on. As a statement: the value goes to the run's
+  // result when `result`.
+  C_CALL_STATEMENT,
+  // As the source of an assignment (statement): a plain real goes to
+  // register a; any other value completes the assignment the tree's way,
+  // and the code goes on at e.
+  C_CALL_ASSIGN,
+  // In a condition (statement: the comparison it is an operand of, or
+  // nothing when it is the condition): a plain real goes to register a; any
+  // other value completes the condition the tree's way into register e (the
+  // comparison's left operand is in register b when the call is its right
+  // one), and the code goes on at f.
+  C_CALL_CONDITION,
+  // Completes the assignment `statement` the tree's way with the plain real
+  // in register b, after the call that gave it.
+  C_FINISH_ASSIGN,
+  // The statement node run by its tree routine; on break and continue to b
+  // and c when >= 0, otherwise that status ends the loop.
+  C_TREE,
+  // Ends the loop with status a.
+  C_RETURN,
+  // A retired statement or condition: jumps to its fallback at `retired`.
+  C_RETIRED,
+  C_COUNT
+};
+
+constexpr int32_t kNoTarget = -1;
+
+enum class Called : uint8_t { Done, Failed, Error };
+struct CInstr;
+using CallerFn = Called (*)(CRun& run, const CInstr& in, const double* r, const CCompact& program, RValue& target);
+CallerFn CallerFor(int32_t arity);
+
+struct CInstr {
+  uint8_t op = 0;
+  bool other = false;    // self or other
+  bool local = false;    // C_LOAD_ELEM, C_SET_ELEM: a `var` slot, not a variable of self
+  bool result = false;   // writes set the run's result; C_TREE: the statement writes it
+  // C_TREE, C_CONDITION: the fallback of the compact code from e on, which
+  // has failed f times so far.
+  bool fallback = false;
+  int32_t retired = 0;
+  int32_t a = 0, b = 0, c = 0, d = -1, e = 0, f = 0;
+  int32_t fail = kNoTarget;
+  const RToken* node = nullptr;
+  const RToken* statement = nullptr;
+  const char* message = nullptr;
+  BuiltinFunction handler = nullptr;
+  CallerFn caller = nullptr;  // calls: the routine for their arity
+};
+
+}  // namespace
+
+struct CCompact {
+  std::vector<CInstr> code;
+  // The arguments of calls: a register, or -1 - n for the leaf leaves[n]
+  // whose value is copied as it is (a `var` or argument slot, a constant
+  // that is no plain real).
+  std::vector<int32_t> args;
+  std::vector<const RToken*> leaves;
+  std::vector<double> constants;  // the first registers
+  int32_t registers = 0;
+};
+
+void CCompactSlot::Reset() noexcept {
+  delete program;
+  program = nullptr;
+  tried = false;
+}
+
+namespace {
+
+constexpr int32_t kMaxRegisters = 256;
+
+class Compiler {
+public:
+  // The program's constants must be in place: they take the first registers.
+  explicit Compiler(CCompact& p) : p_(p), registers_(static_cast<int32_t>(p.constants.size())) {}
+
+  bool CompileLoop(const RToken& node) {
+    Statement(node, true);
+    Emit(C_RETURN).a = ST_NORMAL;
+    // Fallbacks come after the code; each returns to the statement after
+    // the one it stands for.
+    for (const Fallback& f : fallbacks_) {
+      for (int32_t pc : f.uses) p_.code[static_cast<size_t>(pc)].fail = Here();
+      CInstr& tree = Emit(C_TREE);
+      tree.node = f.node;
+      tree.result = f.result;
+      tree.fallback = true;
+      tree.e = f.start;
+      tree.b = f.loop;  // resolved below
+      tree.c = f.loop;
+      treeLoops_.push_back(Here() - 1);
+      Emit(C_JUMP).a = f.next;
+    }
+    // A condition whose operands are no plain reals is evaluated the tree's
+    // way; then it jumps as the code would have.
+    for (const Condition& f : conditions_) {
+      for (int32_t pc : f.uses) p_.code[static_cast<size_t>(pc)].fail = Here();
+      const int32_t target = p_.code[static_cast<size_t>(f.branch)].a;
+      CInstr& c = Emit(C_CONDITION);
+      c.a = NewRegister();
+      c.b = Here();
+      c.node = f.node;
+      c.message = f.message;
+      c.fallback = true;
+      c.e = f.start;
+      const int32_t reg = c.a;
+      CInstr& j = Emit(f.jump);
+      j.a = target;
+      j.b = reg;
+      Emit(C_JUMP).a = f.branch + 1;
+    }
+    // An assignment whose call gave a plain real that its operator refuses
+    // completes the tree's way.
+    for (const Finish& f : finishes_) {
+      p_.code[static_cast<size_t>(f.at)].fail = Here();
+      CInstr& in = Emit(C_FINISH_ASSIGN);
+      in.b = f.reg;
+      in.statement = f.statement;
+      in.result = f.result;
+      Emit(C_JUMP).a = f.next;
+    }
+    // A condition whose call gave no plain real jumps on the value the tree
+    // worked out.
+    for (const CallCondition& f : callConditions_) {
+      CInstr& call = p_.code[static_cast<size_t>(f.call)];
+      call.f = Here();
+      const int32_t reg = call.e;
+      CInstr& j = Emit(f.jump);
+      j.a = p_.code[static_cast<size_t>(f.branch)].a;
+      j.b = reg;
+      Emit(C_JUMP).a = f.branch + 1;
+    }
+    // Break and continue targets of the loops.
+    for (int32_t pc : treeLoops_) {
+      CInstr& in = p_.code[static_cast<size_t>(pc)];
+      const int32_t loop = in.b;
+      in.b = loop == kNoTarget ? kNoTarget : loops_[static_cast<size_t>(loop)].breakAt;
+      in.c = loop == kNoTarget ? kNoTarget : loops_[static_cast<size_t>(loop)].continueAt;
+    }
+    for (const Jump& j : jumps_) {
+      const Loop& l = loops_[static_cast<size_t>(j.loop)];
+      p_.code[static_cast<size_t>(j.pc)].a = j.toBreak ? l.breakAt : l.continueAt;
+    }
+    p_.registers = registers_;
+    return registers_ <= kMaxRegisters;
+  }
+
+private:
+  struct Loop {
+    int32_t breakAt = 0, continueAt = 0;
+  };
+  struct Fallback {
+    int32_t start;
+    const RToken* node;
+    bool result;
+    int32_t loop;
+    int32_t next;
+    std::vector<int32_t> uses;
+  };
+  struct Condition {
+    int32_t start;
+    const RToken* node;
+    const char* message;
+    uint8_t jump;    // the jump on the condition's value
+    int32_t branch;  // the jump in the code
+    std::vector<int32_t> uses;
+  };
+  struct Finish {
+    int32_t at;  // the assignment's write
+    const RToken* statement;
+    bool result;
+    int32_t reg;
+    int32_t next;
+  };
+  struct CallCondition {
+    int32_t call;
+    int32_t branch;
+    uint8_t jump;
+  };
+  struct Jump {
+    int32_t pc;
+    int32_t loop;
+    bool toBreak;
+  };
+
+  int32_t Here() const { return static_cast<int32_t>(p_.code.size()); }
+  CInstr& Emit(uint8_t op) {
+    p_.code.emplace_back();
+    p_.code.back().op = op;
+    return p_.code.back();
+  }
+  int32_t NewRegister() { return registers_++; }
+  int32_t Constant(double v) const {
+    for (size_t i = 0; i < p_.constants.size(); ++i)
+      if (std::memcmp(&p_.constants[i], &v, sizeof v) == 0) return static_cast<int32_t>(i);
+    return 0;  // every real constant of the loop was found beforehand
+  }
+
+  // --- Expressions ---------------------------------------------------------
+
+  // Whether the expression has a compact form; constants it needs get their
+  // registers.
+  bool Compact(const RToken& node) {
+    switch (node.op) {
+      case X_CONST:
+        return node.value.kind == VALUE_REAL && node.value.str.Empty();
+      case X_VAR_LOCAL:
+      case X_VAR_ARGUMENT:
+      case X_VAR_SELF:
+      case X_VAR_OTHER:
+      case X_VAR_GLOBAL:
+        return true;
+      case X_VAR_BUILTIN:
+        return IsFieldLeaf(node);
+      case X_ELEM_LOCAL:
+      case X_ELEM_SELF:
+        return Indices(node);
+      case X_NEG:
+      case X_NOT:
+        return Compact(node.children[0]);
+      case X_ADD: case X_SUB: case X_MUL: case X_DIV_REAL: case X_LESS: case X_LESS_EQUAL: case X_GREATER:
+      case X_GREATER_EQUAL: case X_EQUAL: case X_NOT_EQUAL: case X_BINARY: case X_ADD_RC: case X_SUB_RC:
+      case X_MUL_RC: case X_LESS_RC: case X_LESS_EQUAL_RC: case X_GREATER_RC: case X_GREATER_EQUAL_RC:
+      case X_EQUAL_RC: case X_NOT_EQUAL_RC: case X_BINARY_RC:
+        return Compact(node.children[0]) && Compact(node.children[1]);
+      default:
+        return false;
+    }
+  }
+  bool Indices(const RToken& node) {
+    const int32_t n = node.count();
+    if (n < 2 || n > 3) return false;
+    for (int32_t i = 1; i < n; ++i)
+      if (!Compact(node.children[static_cast<size_t>(i)])) return false;
+    return true;
+  }
+
+  // Emits an expression that has a compact form; its register. Reads that
+  // can fail are listed in `uses`.
+  int32_t Expression(const RToken& node, std::vector<int32_t>& uses) {
+    switch (node.op) {
+      case X_CONST:
+        return Constant(node.value.real);
+      case X_VAR_LOCAL:
+        return Load(C_LOAD_SLOT, node, uses, node.slot);
+      case X_VAR_ARGUMENT:
+        return Load(C_LOAD_ARG, node, uses, node.slot);
+      case X_VAR_SELF:
+      case X_VAR_OTHER:
+        return Load(C_LOAD_USER, node, uses, 0, node.op == X_VAR_OTHER);
+      case X_VAR_GLOBAL:
+        return Load(C_LOAD_GLOBAL, node, uses, 0);
+      case X_VAR_BUILTIN: {
+        CInstr& in = Emit(C_LOAD_FIELD);
+        in.a = NewRegister();
+        in.b = node.slot;
+        in.other = node.owner == OWNER_OTHER;
+        return in.a;
+      }
+      case X_ELEM_LOCAL:
+      case X_ELEM_SELF: {
+        const int32_t i = Expression(node.children[1], uses);
+        const int32_t j = node.count() == 3 ? Expression(node.children[2], uses) : -1;
+        const int32_t reg = Load(C_LOAD_ELEM, node, uses, node.slot);
+        CInstr& in = p_.code.back();
+        in.local = node.op == X_ELEM_LOCAL;
+        in.c = i;
+        in.d = j;
+        return reg;
+      }
+      case X_NEG:
+      case X_NOT: {
+        const int32_t operand = Expression(node.children[0], uses);
+        CInstr& in = Emit(node.op == X_NEG ? C_NEG : C_NOT);
+        in.a = NewRegister();
+        in.b = operand;
+        return in.a;
+      }
+      default:
+        break;
+    }
+    const int32_t left = Expression(node.children[0], uses);
+    const int32_t right = Expression(node.children[1], uses);
+    uint8_t op = C_BINARY;
+    switch (node.id) {
+      case TK_PLUS: op = C_ADD; break;
+      case TK_MINUS: op = C_SUB; break;
+      case TK_TIMES: op = C_MUL; break;
+      case TK_LESS: op = C_LESS; break;
+      case TK_LESS_EQUAL: op = C_LESS_EQUAL; break;
+      case TK_GREATER: op = C_GREATER; break;
+      case TK_GREATER_EQUAL: op = C_GREATER_EQUAL; break;
+      case TK_ASSIGN: case TK_EQUAL: op = C_EQUAL; break;
+      case TK_NOT_EQUAL: op = C_NOT_EQUAL; break;
+      default: break;
+    }
+    CInstr& in = Emit(op);
+    in.a = NewRegister();
+    in.b = left;
+    in.c = right;
+    in.d = node.id;
+    if (op == C_BINARY) uses.push_back(Here() - 1);
+    return in.a;
+  }
+
+  // A call of a built-in of fixed arity whose arguments all have a compact
+  // form.
+  bool CompactCall(const RToken& node) {
+    if (node.op != X_CALL_BUILTIN || FixedBuiltinArity(node) < 0) return false;
+    for (const RToken& argument : node.children)
+      if (!ValueLeaf(argument) && !Compact(argument)) return false;
+    return true;
+  }
+  // An argument whose value is copied as it is, whatever it holds (other
+  // constants than plain reals; plain reals take registers).
+  static bool ValueLeaf(const RToken& node) {
+    return node.op == X_CONST || node.op == X_VAR_LOCAL || node.op == X_VAR_ARGUMENT;
+  }
+
+  // Emits the arguments and the call; the call's place. Its value register
+  // is `a`.
+  int32_t Call(const RToken& node, uint8_t op, std::vector<int32_t>& uses) {
+    std::vector<int32_t> regs;
+    for (const RToken& argument : node.children) {
+      if (ValueLeaf(argument) && !(argument.op == X_CONST && Compact(argument))) {
+        p_.leaves.push_back(&argument);
+        regs.push_back(-static_cast<int32_t>(p_.leaves.size()));
+      } else {
+        regs.push_back(Expression(argument, uses));
+      }
+    }
+    CInstr& in = Emit(op);
+    in.node = &node;
+    in.c = node.count();
+    in.d = static_cast<int32_t>(p_.args.size());
+    in.handler = FunctionHandler(node.id);
+    in.caller = CallerFor(node.count());
+    in.a = NewRegister();
+    p_.args.insert(p_.args.end(), regs.begin(), regs.end());
+    // Reading an unset `var` slot fails before the call.
+    uses.push_back(Here() - 1);
+    return Here() - 1;
+  }
+
+  int32_t Load(uint8_t op, const RToken& node, std::vector<int32_t>& uses, int32_t b, bool other = false) {
+    CInstr& in = Emit(op);
+    in.a = NewRegister();
+    in.b = b;
+    in.other = other;
+    in.node = &node;
+    uses.push_back(Here() - 1);
+    return in.a;
+  }
+
+  // --- Statements ----------------------------------------------------------
+
+  int32_t CurrentLoop() const { return loopStack_.empty() ? kNoTarget : loopStack_.back(); }
+
+  // A statement run by its tree routine where it stands.
+  void Tree(const RToken& node, bool result) {
+    CInstr& in = Emit(C_TREE);
+    in.node = &node;
+    in.result = result;
+    in.b = in.c = CurrentLoop();
+    treeLoops_.push_back(Here() - 1);
+  }
+
+  // `result`: whether the statement's value becomes the run's result (not
+  // for the first and third parts of a for loop).
+  void Statement(const RToken& node, bool result) {
+    switch (node.op) {
+      case S_BLOCK:
+        for (const RToken& s : node.children) Statement(s, result);
+        return;
+      case S_VAR:
+      case S_EMPTY_PROGRAM:
+        return;
+      case S_ASSIGN_LOCAL:
+      case S_STEP_LOCAL:
+      case S_APPEND_LOCAL:
+      case S_ASSIGN_SELF:
+      case S_APPEND_SELF:
+      case S_ASSIGN_OTHER:
+        if (!Assignment(node, result)) Tree(node, result);
+        return;
+      case S_ASSIGN_ELEM_LOCAL:
+      case S_ASSIGN_ELEM_SELF:
+        if (!ElementAssignment(node, result)) Tree(node, result);
+        return;
+      case S_IF: {
+        const int32_t branch = ConditionJump(node.children[0], "Expression expected", C_JUMP_UNLESS_ABOVE_HALF);
+        Statement(node.children[1], result);
+        if (node.count() > 2) {
+          const int32_t skip = Here();
+          Emit(C_JUMP);
+          p_.code[static_cast<size_t>(branch)].a = Here();
+          Statement(node.children[2], result);
+          p_.code[static_cast<size_t>(skip)].a = Here();
+        } else {
+          p_.code[static_cast<size_t>(branch)].a = Here();
+        }
+        return;
+      }
+      case S_WHILE: {
+        const int32_t loop = NewLoop();
+        const int32_t top = Here();
+        const int32_t exit = ConditionJump(node.children[0], "Boolean expression expected", C_JUMP_BELOW_HALF);
+        Body(node.children[1], result, loop);
+        Emit(C_JUMP).a = top;
+        p_.code[static_cast<size_t>(exit)].a = Here();
+        loops_[static_cast<size_t>(loop)] = Loop{Here(), top};
+        return;
+      }
+      case S_DO: {
+        const int32_t loop = NewLoop();
+        const int32_t top = Here();
+        Body(node.children[0], result, loop);
+        const int32_t test = Here();
+        const int32_t back = ConditionJump(node.children[1], "Boolean expression expected", C_JUMP_UNLESS_HALF_OR_MORE);
+        p_.code[static_cast<size_t>(back)].a = top;
+        loops_[static_cast<size_t>(loop)] = Loop{Here(), test};
+        return;
+      }
+      case S_FOR: {
+        // The first and third parts stand outside the loop: a break or
+        // continue there ends the for loop with that status.
+        Statement(node.children[0], false);
+        const int32_t loop = NewLoop();
+        const int32_t top = Here();
+        const int32_t exit = ConditionJump(node.children[1], "Expression expected", C_JUMP_BELOW_HALF);
+        Body(node.children[3], result, loop);
+        const int32_t step = Here();
+        Statement(node.children[2], false);
+        Emit(C_JUMP).a = top;
+        p_.code[static_cast<size_t>(exit)].a = Here();
+        loops_[static_cast<size_t>(loop)] = Loop{Here(), step};
+        return;
+      }
+      case S_REPEAT: {
+        const int32_t loop = NewLoop();
+        CInstr& start = Emit(C_REPEAT_START);
+        start.a = NewRegister();
+        start.b = NewRegister();
+        start.node = &node.children[0];
+        const int32_t counter = start.a, limit = start.b;
+        const int32_t top = Here();
+        CInstr& test = Emit(C_REPEAT_TEST);
+        test.a = counter;
+        test.b = limit;
+        Body(node.children[1], result, loop);
+        const int32_t next = Here();
+        CInstr& step = Emit(C_REPEAT_NEXT);
+        step.a = counter;
+        step.c = top;
+        p_.code[static_cast<size_t>(top)].c = Here();
+        loops_[static_cast<size_t>(loop)] = Loop{Here(), next};
+        return;
+      }
+      case S_BREAK:
+      case S_CONTINUE: {
+        const int32_t loop = CurrentLoop();
+        if (loop == kNoTarget) {
+          Emit(C_RETURN).a = node.op == S_BREAK ? ST_BREAK : ST_CONTINUE;
+        } else {
+          jumps_.push_back(Jump{Here(), loop, node.op == S_BREAK});
+          Emit(C_JUMP);
+        }
+        return;
+      }
+      case S_EXIT:
+        Emit(C_RETURN).a = ST_EXIT;
+        return;
+      case X_CALL_BUILTIN: {
+        if (!CompactCall(node)) break;
+        Fallback f{Here(), &node, result, CurrentLoop(), 0, {}};
+        const int32_t at = Call(node, C_CALL_STATEMENT, f.uses);
+        p_.code[static_cast<size_t>(at)].result = result;
+        AddFallback(std::move(f));
+        return;
+      }
+      default:
+        break;
+    }
+    Tree(node, result);
+  }
+
+  int32_t NewLoop() {
+    loops_.emplace_back();
+    return static_cast<int32_t>(loops_.size()) - 1;
+  }
+  void Body(const RToken& body, bool result, int32_t loop) {
+    loopStack_.push_back(loop);
+    Statement(body, result);
+    loopStack_.pop_back();
+  }
+
+  // The condition and the jump on it (its target left to the caller); the
+  // jump's place. `jump` is the jump on the condition's value; a comparison
+  // of two operands jumps on the comparison itself, which is 1 or 0.
+  int32_t ConditionJump(const RToken& condition, const char* message, uint8_t jump) {
+    if (const int32_t branch = CallConditionJump(condition, message, jump); branch >= 0) return branch;
+    if (!Compact(condition)) {
+      const int32_t reg = NewRegister();
+      CInstr& c = Emit(C_CONDITION);
+      c.a = reg;
+      c.b = Here();
+      c.node = &condition;
+      c.message = message;
+      CInstr& j = Emit(jump);
+      j.b = reg;
+      return Here() - 1;
+    }
+    Condition f{Here(), &condition, message, jump, 0, {}};
+    const uint8_t fused = FusedJump(condition.op);
+    if (fused != C_COUNT) {
+      const int32_t left = Expression(condition.children[0], f.uses);
+      const int32_t right = Expression(condition.children[1], f.uses);
+      CInstr& j = Emit(fused);
+      j.b = left;
+      j.c = right;
+    } else {
+      const int32_t reg = Expression(condition, f.uses);
+      CInstr& j = Emit(jump);
+      j.b = reg;
+    }
+    f.branch = Here() - 1;
+    if (!f.uses.empty()) conditions_.push_back(std::move(f));
+    return Here() - 1;
+  }
+
+  // A condition that is a call, or a comparison of an operand and a call (a
+  // call and a constant when the call comes first): the jump's place, or -1
+  // for any other condition. Reads after the call cannot fail.
+  int32_t CallConditionJump(const RToken& condition, const char* message, uint8_t jump) {
+    const uint8_t fused = FusedJump(condition.op);
+    const RToken* call = nullptr;
+    const RToken* left = nullptr;
+    if (CompactCall(condition)) {
+      call = &condition;
+    } else if (fused != C_COUNT) {
+      const RToken& l = condition.children[0];
+      const RToken& r = condition.children[1];
+      if (CompactCall(r) && Compact(l)) {
+        call = &r;
+        left = &l;
+      } else if (CompactCall(l) && r.op == X_CONST && Compact(r)) {
+        call = &l;
+      }
+    }
+    if (!call) return -1;
+    Condition f{Here(), &condition, message, jump, 0, {}};
+    const int32_t leftReg = left ? Expression(*left, f.uses) : -1;
+    const int32_t at = Call(*call, C_CALL_CONDITION, f.uses);
+    const int32_t value = p_.code[static_cast<size_t>(at)].a;
+    {
+      CInstr& in = p_.code[static_cast<size_t>(at)];
+      in.b = leftReg;
+      in.statement = call == &condition ? nullptr : &condition;
+      in.message = message;
+      in.e = call == &condition ? value : NewRegister();
+    }
+    if (call == &condition) {
+      Emit(jump).b = value;
+    } else {
+      CInstr& j = Emit(fused);
+      j.b = left ? leftReg : value;
+      j.c = left ? value : Constant(condition.children[1].value.real);
+    }
+    const int32_t branch = Here() - 1;
+    f.branch = branch;
+    callConditions_.push_back(CallCondition{at, branch, jump});
+    if (!f.uses.empty()) conditions_.push_back(std::move(f));
+    return branch;
+  }
+
+  // The jump on a comparison's operands for a condition that is one, or
+  // C_COUNT. Jumping when it is false is what every kind of condition does
+  // with a value of 1 or 0.
+  static uint8_t FusedJump(uint16_t op) {
+    switch (op) {
+      case X_LESS: case X_LESS_RC: return C_JUMP_UNLESS_LESS;
+      case X_LESS_EQUAL: case X_LESS_EQUAL_RC: return C_JUMP_UNLESS_LESS_EQUAL;
+      case X_GREATER: case X_GREATER_RC: return C_JUMP_UNLESS_GREATER;
+      case X_GREATER_EQUAL: case X_GREATER_EQUAL_RC: return C_JUMP_UNLESS_GREATER_EQUAL;
+      case X_EQUAL: case X_EQUAL_RC: return C_JUMP_UNLESS_EQUAL;
+      case X_NOT_EQUAL: case X_NOT_EQUAL_RC: return C_JUMP_UNLESS_NOT_EQUAL;
+      default: return C_COUNT;
+    }
+  }
+
+  bool Assignment(const RToken& node, bool result) {
+    const RToken& target = node.children[0];
+    const RToken& source = node.children[1];
+    const bool call = (node.op == S_ASSIGN_LOCAL || node.op == S_ASSIGN_SELF || node.op == S_ASSIGN_OTHER) &&
+                      CompactCall(source);
+    if (!call && !Compact(source)) return false;
+    uint8_t set, combine;
+    switch (target.op) {
+      case X_VAR_LOCAL: set = C_SET_SLOT; combine = C_OP_SLOT; break;
+      case X_VAR_SELF: case X_VAR_OTHER: set = C_SET_USER; combine = C_OP_USER; break;
+      default: return false;
+    }
+    Fallback f{Here(), &node, result, CurrentLoop(), 0, {}};
+    int32_t value, callAt = -1;
+    if (call) {
+      callAt = Call(source, C_CALL_ASSIGN, f.uses);
+      CInstr& in = p_.code[static_cast<size_t>(callAt)];
+      in.statement = &node;
+      in.result = result;
+      value = in.a;
+    } else {
+      value = Expression(source, f.uses);
+    }
+    const bool plain = node.id == TK_ASSIGN;
+    CInstr& in = Emit(plain ? set : combine);
+    in.a = target.slot;
+    in.b = value;
+    in.node = &target;
+    in.other = target.op == X_VAR_OTHER;
+    in.result = result;
+    if (!plain) {
+      switch (node.id) {
+        case TK_ADD_ASSIGN: in.d = TK_PLUS; break;
+        case TK_SUB_ASSIGN: in.d = TK_MINUS; break;
+        case TK_MUL_ASSIGN: in.d = TK_TIMES; break;
+        case TK_DIV_ASSIGN: in.d = TK_SLASH; break;
+        case TK_OR_ASSIGN: in.d = TK_BIT_OR; break;
+        case TK_AND_ASSIGN: in.d = TK_BIT_AND; break;
+        default: in.d = TK_BIT_XOR; break;
+      }
+      // After the call, a refusal can no longer run the statement again.
+      if (call)
+        finishes_.push_back(Finish{Here() - 1, &node, result, value, Here()});
+      else
+        f.uses.push_back(Here() - 1);
+    }
+    if (call) p_.code[static_cast<size_t>(callAt)].e = Here();
+    AddFallback(std::move(f));
+    return true;
+  }
+
+  bool ElementAssignment(const RToken& node, bool result) {
+    const RToken& target = node.children[0];
+    if (node.id != TK_ASSIGN || !Indices(target) || !Compact(node.children[1])) return false;
+    Fallback f{Here(), &node, result, CurrentLoop(), 0, {}};
+    const int32_t i = Expression(target.children[1], f.uses);
+    const int32_t j = target.count() == 3 ? Expression(target.children[2], f.uses) : -1;
+    const int32_t value = Expression(node.children[1], f.uses);
+    CInstr& in = Emit(C_SET_ELEM);
+    in.b = value;
+    in.c = i;
+    in.d = j;
+    in.node = &target;
+    in.local = target.op == X_ELEM_LOCAL;
+    in.result = result;
+    f.uses.push_back(Here() - 1);
+    AddFallback(std::move(f));
+    return true;
+  }
+
+  void AddFallback(Fallback f) {
+    f.next = Here();
+    if (!f.uses.empty()) fallbacks_.push_back(std::move(f));
+  }
+
+  CCompact& p_;
+  int32_t registers_;
+  std::vector<Loop> loops_;
+  std::vector<int32_t> loopStack_;
+  std::vector<Fallback> fallbacks_;
+  std::vector<Condition> conditions_;
+  std::vector<Jump> jumps_;
+  std::vector<Finish> finishes_;
+  std::vector<CallCondition> callConditions_;
+  std::vector<int32_t> treeLoops_;
+};
+
+// Constants need their registers before anything else is numbered: the
+// first pass only finds them.
+class ConstantFinder {
+public:
+  static void Find(const RToken& node, std::vector<double>& out) {
+    if (node.op == X_CONST && node.value.kind == VALUE_REAL && node.value.str.Empty()) {
+      const double v = node.value.real;
+      for (double c : out)
+        if (std::memcmp(&c, &v, sizeof v) == 0) return;
+      out.push_back(v);
+      return;
+    }
+    for (const RToken& child : node.children) Find(child, out);
+  }
+};
+
+}  // namespace
+
+CCompact* CompactLoop(const RToken& node) {
+  CCompactSlot& slot = node.compact;
+  if (slot.tried) return slot.program;
+  slot.tried = true;
+  auto* program = new CCompact;
+  ConstantFinder::Find(node, program->constants);
+  Compiler compiler(*program);
+  if (!compiler.CompileLoop(node)) {
+    delete program;
+    return nullptr;
+  }
+  slot.program = program;
+  return program;
+}
+
+namespace {
+
+// A plain real stored in `v`.
+[[gnu::always_inline]] inline bool Plain(const RValue& v, double& out) {
+  if (v.kind != VALUE_REAL || !v.str.Empty()) return false;
+  out = v.real;
+  return true;
+}
+
+// An assigned `var` slot, or nothing.
+[[gnu::always_inline]] inline RVariable* Slot(CRun& run, int32_t slot) {
+  if (!run.locals) return nullptr;
+  RVariable& v = run.locals->slots[static_cast<size_t>(slot)];
+  return v.id != CLocalFrame::kUnassigned ? &v : nullptr;
+}
+
+// The user variable of self or other that holds a value, or nothing.
+[[gnu::always_inline]] inline RVariable* User(CRun& run, const CInstr& in) {
+  return (in.other ? run.other : run.self)->variables.Find(in.node->id);
+}
+
+// An index register rounded into the range of one dimension.
+[[gnu::always_inline]] inline bool Index(double v, int64_t& out) {
+  out = RoundToInt(v);
+  return out >= 0 && out < kArrayDimension;
+}
+
+// The indices of an element instruction; false when one is out of range
+// (the tree reports that).
+[[gnu::always_inline]] inline bool Indices(const CInstr& in, const double* r, int64_t& i, int64_t& j) {
+  if (!Index(r[in.c], i)) return false;
+  if (in.d < 0) {
+    j = i;
+    i = 0;
+    return true;
+  }
+  return Index(r[in.d], j);
+}
+
+// Element [i, j] (i and j in range) of a variable, or nothing.
+[[gnu::always_inline]] inline const RValue* ElementAt(const RVariable& v, int64_t i, int64_t j) {
+  if (i == 0) return CVariableList::Element(v, j);
+  const auto row = static_cast<size_t>(i);
+  if (row >= v.rows.size() || static_cast<size_t>(j) >= v.rows[row].size()) return nullptr;
+  return &v.rows[row][static_cast<size_t>(j)];
+}
+
+// A statement or condition whose compact code keeps failing is left to the
+// tree from then on: its first instruction becomes a jump to its fallback.
+constexpr int32_t kFailuresToRetire = 8;
+void Retire(CCompact& program, const CInstr* fallback) {
+  CInstr& in = program.code[static_cast<size_t>(fallback - program.code.data())];
+  if (++in.f != kFailuresToRetire) return;
+  // Only the operation changes: a run of the same code further out may be
+  // inside that instruction (in a call) and read its fields afterwards.
+  CInstr& start = program.code[static_cast<size_t>(in.e)];
+  start.retired = static_cast<int32_t>(fallback - program.code.data());
+  start.op = C_RETIRED;
+}
+
+
+// Calls the built-in of a call instruction with its N arguments; Failed,
+// with nothing called, when an argument is an unset `var` slot (the tree
+// reports that).
+template <int N>
+Called CallBuiltin(CRun& run, const CInstr& in, const double* r, const CCompact& program, RValue& target) {
+  RValue args[N > 0 ? N : 1];
+  const int32_t* regs = program.args.data() + in.d;
+  for (int32_t k = 0; k < N; ++k) {
+    if (regs[k] >= 0) {
+      args[k].real = r[regs[k]];
+      continue;
+    }
+    const RToken& leaf = *program.leaves[static_cast<size_t>(-1 - regs[k])];
+    const RValue* value;
+    if (leaf.op == X_CONST) {
+      value = &leaf.value;
+    } else if (leaf.op == X_VAR_ARGUMENT) {
+      value = &g_ArgumentSlots[leaf.slot];
+    } else {
+      if (!run.locals) return Called::Failed;
+      const RVariable& v = run.locals->slots[static_cast<size_t>(leaf.slot)];
+      if (v.id == CLocalFrame::kUnassigned) return Called::Failed;
+      value = &v.value;
+    }
+    if (value->kind == VALUE_REAL && value->str.Empty())
+      args[k].real = value->real;
+    else
+      args[k] = *value;
+  }
+  if (TooDeep(run, *in.node)) return Called::Error;
+  // The handler overwrites a fresh zero value.
+  target = RValue();
+  in.handler(run.self, run.other, N, target, args);
+  return Called::Done;
+}
+
+CallerFn CallerFor(int32_t arity) {
+  switch (arity) {
+    case 0: return CallBuiltin<0>;
+    case 1: return CallBuiltin<1>;
+    case 2: return CallBuiltin<2>;
+    case 3: return CallBuiltin<3>;
+    default: return CallBuiltin<4>;
+  }
+}
+
+// The value of a condition whose call gave `got`, no plain real: the
+// comparison and the check of the condition as the tree does them. False
+// after an error was recorded.
+bool ConditionValue(CRun& run, const CInstr& in, const double* r, RValue& got, double& out) {
+  const RToken* condition = in.statement ? in.statement : in.node;
+  RValue value;
+  if (!in.statement) {
+    value = std::move(got);
+  } else {
+    const RToken& comparison = *in.statement;
+    RValue right;
+    if (in.b >= 0) {
+      SetReal(value, r[in.b]);
+      right = std::move(got);
+    } else {
+      value = std::move(got);
+      right = comparison.children[1].value;
+    }
+    if (!ApplyBinary(*run.code, comparison.children[1].pos, comparison.id, right, value)) return false;
+  }
+  if (value.kind != VALUE_REAL) {
+    RecordError(*run.code, condition->pos, in.message);
+    return false;
+  }
+  out = value.real;
+  return true;
+}
+
+}  // namespace
+
+// Dispatch goes straight from one instruction's code to the next one's
+// through a table of labels, a GNU extension.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+int32_t RunCompact(CRun& run, CCompact& program, RValue& result) {
+  static const void* const kLabels[] = {
+      &&load_slot, &&load_arg, &&load_field, &&load_user, &&load_global, &&load_elem,
+      &&add, &&sub, &&mul, &&less, &&less_equal, &&greater, &&greater_equal, &&equal, &&not_equal,
+      &&binary, &&neg, &&not_, &&set_slot, &&set_user, &&set_elem, &&op_slot, &&op_user,
+      &&jump_unless_less, &&jump_unless_less_equal, &&jump_unless_greater, &&jump_unless_greater_equal,
+      &&jump_unless_equal, &&jump_unless_not_equal,
+      &&jump, &&jump_unless_above_half, &&jump_below_half, &&jump_unless_half_or_more,
+      &&condition, &&repeat_start, &&repeat_test, &&repeat_next,
+      &&call_statement, &&call_assign, &&call_condition, &&finish_assign, &&tree, &&return_, &&retired};
+  static_assert(sizeof kLabels / sizeof kLabels[0] == C_COUNT);
+
+  double small[64];
+  std::vector<double> large;
+  double* r = small;
+  if (program.registers > 64) {
+    large.resize(static_cast<size_t>(program.registers));
+    r = large.data();
+  }
+  std::memcpy(r, program.constants.data(), program.constants.size() * sizeof(double));
+  RValue scratch;
+  RValue got;  // a call's value
+  const CInstr* const code = program.code.data();
+  const CInstr* ip = code;
+  // The `var` slots while the run has them; looked up again after anything
+  // that may have made them.
+  RVariable* slots = run.locals ? run.locals->slots.data() : nullptr;
+#define KV_NEXT()            \
+  do {                       \
+    ++ip;                    \
+    goto* kLabels[ip->op];   \
+  } while (0)
+#define KV_JUMP(target)          \
+  do {                           \
+    ip = code + (target);        \
+    goto* kLabels[ip->op];       \
+  } while (0)
+// A check failed: the statement's tree routine takes over.
+#define KV_FAIL() KV_JUMP(ip->fail)
+#define KV_SLOTS() slots = run.locals ? run.locals->slots.data() : nullptr
+#define KV_COMPARE(label, test)                              \
+  label : r[ip->a] = (r[ip->b] - r[ip->c]) test 0 ? 1 : 0;   \
+  KV_NEXT();
+#define KV_JUMP_UNLESS(label, test)                                     \
+  label : if ((r[ip->b] - r[ip->c]) test 0) KV_NEXT();                  \
+  KV_JUMP(ip->a);
+
+  goto* kLabels[ip->op];
+
+load_slot : {
+  if (!slots) KV_FAIL();
+  const RVariable& v = slots[ip->b];
+  if (v.id == CLocalFrame::kUnassigned || !Plain(v.value, r[ip->a])) KV_FAIL();
+  KV_NEXT();
+}
+load_arg:
+  if (!Plain(g_ArgumentSlots[ip->b], r[ip->a])) KV_FAIL();
+  KV_NEXT();
+load_field:
+  r[ip->a] = (ip->other ? run.other : run.self)->*BuiltinField(ip->b);
+  KV_NEXT();
+load_user : {
+  const RVariable* v = User(run, *ip);
+  if (!v || !Plain(v->value, r[ip->a])) KV_FAIL();
+  KV_NEXT();
+}
+load_global : {
+  const RVariable* v = g_GlobalVariables.Find(ip->node->id);
+  if (!v || !Plain(v->value, r[ip->a])) KV_FAIL();
+  KV_NEXT();
+}
+load_elem : {
+  int64_t i, j;
+  if (!Indices(*ip, r, i, j)) KV_FAIL();
+  const RVariable* v;
+  if (ip->local)
+    v = slots && slots[ip->b].id != CLocalFrame::kUnassigned ? &slots[ip->b] : nullptr;
+  else
+    v = run.self->variables.Find(ip->node->id);
+  const RValue* e = v ? ElementAt(*v, i, j) : nullptr;
+  if (!e || !Plain(*e, r[ip->a])) KV_FAIL();
+  KV_NEXT();
+}
+add:
+  r[ip->a] = r[ip->b] + r[ip->c];
+  KV_NEXT();
+sub:
+  r[ip->a] = r[ip->b] - r[ip->c];
+  KV_NEXT();
+mul:
+  r[ip->a] = r[ip->b] * r[ip->c];
+  KV_NEXT();
+  KV_COMPARE(less, <)
+  KV_COMPARE(less_equal, <=)
+  KV_COMPARE(greater, >)
+  KV_COMPARE(greater_equal, >=)
+  KV_COMPARE(equal, ==)
+not_equal:
+  r[ip->a] = (r[ip->b] - r[ip->c]) == 0 ? 0 : 1;
+  KV_NEXT();
+binary:
+  if (!RealBinary(ip->d, r[ip->b], r[ip->c], r[ip->a])) KV_FAIL();
+  KV_NEXT();
+neg:
+  r[ip->a] = -r[ip->b];
+  KV_NEXT();
+not_:
+  r[ip->a] = r[ip->b] < 0.5 ? 1 : 0;
+  KV_NEXT();
+set_slot : {
+  if (!slots) {
+    LocalsForWrite(run);
+    KV_SLOTS();
+  }
+  RVariable& v = slots[ip->a];
+  v.id = ip->node->id;
+  SetReal(v.value, r[ip->b]);
+  if (ip->result) SetReal(result, r[ip->b]);
+  KV_NEXT();
+}
+set_user:
+  SetReal((ip->other ? run.other : run.self)->variables.FindOrCreate(ip->node->id).value, r[ip->b]);
+  if (ip->result) SetReal(result, r[ip->b]);
+  KV_NEXT();
+set_elem : {
+  int64_t i, j;
+  if (!Indices(*ip, r, i, j)) KV_FAIL();
+  RVariable& v = ip->local ? FixedVariableForWrite<OWNER_LOCAL>(run, *ip->node)
+                           : FixedVariableForWrite<OWNER_SELF>(run, *ip->node);
+  KV_SLOTS();
+  RValue* e = const_cast<RValue*>(ElementAt(v, i, j));
+  SetReal(e ? *e : CVariableList::ElementForWrite(v, i * kArrayDimension + j), r[ip->b]);
+  if (ip->result) SetReal(result, r[ip->b]);
+  KV_NEXT();
+}
+op_slot : {
+  if (!slots) KV_FAIL();
+  RVariable& v = slots[ip->a];
+  double current, combined;
+  if (v.id == CLocalFrame::kUnassigned || !Plain(v.value, current) || !RealBinary(ip->d, current, r[ip->b], combined))
+    KV_FAIL();
+  v.value.real = combined;
+  if (ip->result) SetReal(result, combined);
+  KV_NEXT();
+}
+op_user : {
+  RVariable* v = User(run, *ip);
+  double current, combined;
+  if (!v || !Plain(v->value, current) || !RealBinary(ip->d, current, r[ip->b], combined)) KV_FAIL();
+  v->value.real = combined;
+  if (ip->result) SetReal(result, combined);
+  KV_NEXT();
+}
+  KV_JUMP_UNLESS(jump_unless_less, <)
+  KV_JUMP_UNLESS(jump_unless_less_equal, <=)
+  KV_JUMP_UNLESS(jump_unless_greater, >)
+  KV_JUMP_UNLESS(jump_unless_greater_equal, >=)
+  KV_JUMP_UNLESS(jump_unless_equal, ==)
+jump_unless_not_equal:
+  if ((r[ip->b] - r[ip->c]) != 0) KV_NEXT();
+  KV_JUMP(ip->a);
+jump:
+  KV_JUMP(ip->a);
+jump_unless_above_half:
+  if (r[ip->b] > 0.5) KV_NEXT();
+  KV_JUMP(ip->a);
+jump_below_half:
+  if (r[ip->b] < 0.5) KV_JUMP(ip->a);
+  KV_NEXT();
+jump_unless_half_or_more:
+  if (r[ip->b] >= 0.5) KV_NEXT();
+  KV_JUMP(ip->a);
+condition : {
+  if (ip->fallback) Retire(program, ip);
+  RValue v;
+  double real = 0;
+  const NumResult evaluated = EvaluateNumber(run, *ip->node, real, v);
+  KV_SLOTS();
+  if (evaluated == NumResult::Error) return ST_ERROR;
+  if (evaluated == NumResult::Value) {
+    if (v.kind != VALUE_REAL) {
+      RecordError(*run.code, ip->node->pos, ip->message);
+      return ST_ERROR;
+    }
+    real = v.real;
+  }
+  r[ip->a] = real;
+  KV_JUMP(ip->b);
+}
+repeat_start : {
+  RValue count;
+  const bool ok = Evaluate(run, *ip->node, count);
+  KV_SLOTS();
+  if (!ok) return ST_ERROR;
+  if (count.kind != VALUE_REAL) {
+    RecordError(*run.code, ip->node->pos, "Repeat count must be a number");
+    return ST_ERROR;
+  }
+  r[ip->b] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(RoundToInt(count.real))));
+  r[ip->a] = 0;
+  KV_NEXT();
+}
+repeat_test:
+  if (r[ip->a] < r[ip->b]) KV_NEXT();
+  KV_JUMP(ip->c);
+repeat_next:
+  r[ip->a] += 1;
+  KV_JUMP(ip->c);
+call_statement:
+  switch (ip->caller(run, *ip, r, program, ip->result ? result : scratch)) {
+    case Called::Failed: KV_FAIL();
+    case Called::Error: return ST_ERROR;
+    case Called::Done: break;
+  }
+  KV_SLOTS();
+  KV_NEXT();
+call_assign : {
+  switch (ip->caller(run, *ip, r, program, got)) {
+    case Called::Failed: KV_FAIL();
+    case Called::Error: return ST_ERROR;
+    case Called::Done: break;
+  }
+  KV_SLOTS();
+  if (Plain(got, r[ip->a])) KV_NEXT();
+  const int32_t status = FinishAssignment(run, *ip->statement, ip->result ? result : scratch, NumResult::Value, 0, got);
+  KV_SLOTS();
+  if (status != ST_NORMAL) return status;
+  KV_JUMP(ip->e);
+}
+call_condition : {
+  switch (ip->caller(run, *ip, r, program, got)) {
+    case Called::Failed: KV_FAIL();
+    case Called::Error: return ST_ERROR;
+    case Called::Done: break;
+  }
+  KV_SLOTS();
+  if (Plain(got, r[ip->a])) KV_NEXT();
+  if (!ConditionValue(run, *ip, r, got, r[ip->e])) return ST_ERROR;
+  KV_JUMP(ip->f);
+}
+finish_assign : {
+  const int32_t status =
+      FinishAssignment(run, *ip->statement, ip->result ? result : scratch, NumResult::Real, r[ip->b], got);
+  KV_SLOTS();
+  if (status != ST_NORMAL) return status;
+  KV_NEXT();
+}
+tree : {
+  if (ip->fallback) Retire(program, ip);
+  const int32_t status = ip->node->exec(run, *ip->node, ip->result ? result : scratch);
+  KV_SLOTS();
+  if (status == ST_NORMAL) KV_NEXT();
+  if (status == ST_BREAK && ip->b != kNoTarget) KV_JUMP(ip->b);
+  if (status == ST_CONTINUE && ip->c != kNoTarget) KV_JUMP(ip->c);
+  return status;
+}
+return_:
+  return ip->a;
+retired:
+  KV_JUMP(ip->retired);
+#undef KV_NEXT
+#undef KV_JUMP
+#undef KV_FAIL
+#undef KV_SLOTS
+#undef KV_COMPARE
+#undef KV_JUMP_UNLESS
+}
+#pragma GCC diagnostic pop
