@@ -767,7 +767,14 @@ public:
 
 }  // namespace
 
+namespace {
+bool g_compactLoops = true;
+}  // namespace
+
+void SetCompactLoops(bool on) { g_compactLoops = on; }
+
 CCompact* CompactLoop(const RToken& node) {
+  if (!g_compactLoops) return nullptr;
   CCompactSlot& slot = node.compact;
   if (slot.tried) return slot.program;
   slot.tried = true;

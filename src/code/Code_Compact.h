@@ -20,8 +20,12 @@
 
 struct CRun;
 
+// Whether loops run in their compact form (on by default). With it off, they
+// run through their tree routines; the results are the same.
+void SetCompactLoops(bool on);
+
 // The compact form of a loop statement node, made on the first call; nothing
-// when the loop cannot have one.
+// when the loop cannot have one or compact forms are off.
 CCompact* CompactLoop(const RToken& node);
 // Runs a loop's compact form; the status is the loop statement's. The form
 // adapts itself while it runs.
