@@ -36,16 +36,21 @@ enum COp : uint8_t {
   C_GREATER_EQUAL,
   C_EQUAL,
   C_NOT_EQUAL,
+  C_DIVIDE,  // "/", `fail` on a division by 0
+  C_DIV,     // `fail` on a division by 0
+  C_MOD,     // `fail` on a division by 0
   C_BINARY,  // operator d; `fail` when it fails for these operands
   C_NEG,     // a = -b
   C_NOT,     // a = !b
   // Writes of register b; the run's result becomes the value when `result`.
   C_SET_SLOT,  // `var` slot a (node: the target)
   C_SET_USER,  // user variable node->id of self, or of other when `other`
-  C_SET_ELEM,  // element [r[c]] or [r[c], r[d]] of node's variable
+  C_SET_ELEM,  // element [r[c]] or [r[c], r[d]] of node's variable (`var` slot e)
   // Compound assignment with operator d of register b to the variable; `fail`
   // when it holds no plain real or the operator fails.
   C_OP_SLOT,  // `var` slot a
+  C_ADD_SLOT,  // the same for "+=" and "-="
+  C_SUB_SLOT,
   C_OP_USER,
   // Jumps to a unless the comparison of registers b and c holds.
   C_JUMP_UNLESS_LESS,
@@ -54,6 +59,14 @@ enum COp : uint8_t {
   C_JUMP_UNLESS_GREATER_EQUAL,
   C_JUMP_UNLESS_EQUAL,
   C_JUMP_UNLESS_NOT_EQUAL,
+  // The same with `var` slot b as the left operand (`fail` when it holds no
+  // plain real).
+  C_JUMP_UNLESS_LESS_SLOT,
+  C_JUMP_UNLESS_LESS_EQUAL_SLOT,
+  C_JUMP_UNLESS_GREATER_SLOT,
+  C_JUMP_UNLESS_GREATER_EQUAL_SLOT,
+  C_JUMP_UNLESS_EQUAL_SLOT,
+  C_JUMP_UNLESS_NOT_EQUAL_SLOT,
   // Jumps to a: always, or on register b against one half.
   C_JUMP,
   C_JUMP_UNLESS_ABOVE_HALF,  // unless r[b] > 0.5 (if)
@@ -366,6 +379,9 @@ private:
       case TK_GREATER_EQUAL: op = C_GREATER_EQUAL; break;
       case TK_ASSIGN: case TK_EQUAL: op = C_EQUAL; break;
       case TK_NOT_EQUAL: op = C_NOT_EQUAL; break;
+      case TK_SLASH: op = C_DIVIDE; break;
+      case TK_DIV: op = C_DIV; break;
+      case TK_MOD: op = C_MOD; break;
       default: break;
     }
     CInstr& in = Emit(op);
@@ -373,7 +389,7 @@ private:
     in.b = left;
     in.c = right;
     in.d = node.id;
-    if (op == C_BINARY) uses.push_back(Here() - 1);
+    if (op == C_BINARY || op == C_DIVIDE || op == C_DIV || op == C_MOD) uses.push_back(Here() - 1);
     return in.a;
   }
 
@@ -586,7 +602,15 @@ private:
     }
     Condition f{Here(), &condition, message, jump, 0, {}};
     const uint8_t fused = FusedJump(condition.op);
-    if (fused != C_COUNT) {
+    if (fused != C_COUNT && condition.children[0].op == X_VAR_LOCAL) {
+      // The slot is read by the jump itself, after the right operand; the
+      // tree reads it first, but both are plain reads.
+      const int32_t right = Expression(condition.children[1], f.uses);
+      CInstr& j = Emit(static_cast<uint8_t>(fused - C_JUMP_UNLESS_LESS + C_JUMP_UNLESS_LESS_SLOT));
+      j.b = condition.children[0].slot;
+      j.c = right;
+      f.uses.push_back(Here() - 1);
+    } else if (fused != C_COUNT) {
       const int32_t left = Expression(condition.children[0], f.uses);
       const int32_t right = Expression(condition.children[1], f.uses);
       CInstr& j = Emit(fused);
@@ -702,6 +726,8 @@ private:
         case TK_AND_ASSIGN: in.d = TK_BIT_AND; break;
         default: in.d = TK_BIT_XOR; break;
       }
+      if (in.op == C_OP_SLOT && in.d == TK_PLUS) in.op = C_ADD_SLOT;
+      if (in.op == C_OP_SLOT && in.d == TK_MINUS) in.op = C_SUB_SLOT;
       // After the call, a refusal can no longer run the statement again.
       if (call)
         finishes_.push_back(Finish{Here() - 1, &node, result, value, Here()});
@@ -724,6 +750,7 @@ private:
     in.b = value;
     in.c = i;
     in.d = j;
+    in.e = target.slot;
     in.node = &target;
     in.local = target.op == X_ELEM_LOCAL;
     in.result = result;
@@ -934,9 +961,12 @@ int32_t RunCompact(CRun& run, CCompact& program, RValue& result) {
   static const void* const kLabels[] = {
       &&load_slot, &&load_arg, &&load_field, &&load_user, &&load_global, &&load_elem,
       &&add, &&sub, &&mul, &&less, &&less_equal, &&greater, &&greater_equal, &&equal, &&not_equal,
-      &&binary, &&neg, &&not_, &&set_slot, &&set_user, &&set_elem, &&op_slot, &&op_user,
+      &&divide, &&div, &&mod, &&binary, &&neg, &&not_, &&set_slot, &&set_user, &&set_elem, &&op_slot,
+      &&add_slot, &&sub_slot, &&op_user,
       &&jump_unless_less, &&jump_unless_less_equal, &&jump_unless_greater, &&jump_unless_greater_equal,
-      &&jump_unless_equal, &&jump_unless_not_equal,
+      &&jump_unless_equal, &&jump_unless_not_equal, &&jump_unless_less_slot, &&jump_unless_less_equal_slot,
+      &&jump_unless_greater_slot, &&jump_unless_greater_equal_slot, &&jump_unless_equal_slot,
+      &&jump_unless_not_equal_slot,
       &&jump, &&jump_unless_above_half, &&jump_below_half, &&jump_unless_half_or_more,
       &&condition, &&repeat_start, &&repeat_test, &&repeat_next,
       &&call_statement, &&call_assign, &&call_condition, &&finish_assign, &&tree, &&return_, &&retired};
@@ -1030,6 +1060,20 @@ mul:
 not_equal:
   r[ip->a] = (r[ip->b] - r[ip->c]) == 0 ? 0 : 1;
   KV_NEXT();
+divide:
+  if (r[ip->c] == 0) KV_FAIL();
+  r[ip->a] = r[ip->b] / r[ip->c];
+  KV_NEXT();
+div:
+  if (r[ip->c] == 0) KV_FAIL();
+  r[ip->a] = operators::TruncatedQuotient(r[ip->b], r[ip->c]);
+  KV_NEXT();
+mod : {
+  const double a = r[ip->b], b = r[ip->c];
+  if (b == 0) KV_FAIL();
+  r[ip->a] = a - operators::TruncatedQuotient(a, b) * b;
+  KV_NEXT();
+}
 binary:
   if (!RealBinary(ip->d, r[ip->b], r[ip->c], r[ip->a])) KV_FAIL();
   KV_NEXT();
@@ -1057,9 +1101,12 @@ set_user:
 set_elem : {
   int64_t i, j;
   if (!Indices(*ip, r, i, j)) KV_FAIL();
-  RVariable& v = ip->local ? FixedVariableForWrite<OWNER_LOCAL>(run, *ip->node)
-                           : FixedVariableForWrite<OWNER_SELF>(run, *ip->node);
-  KV_SLOTS();
+  if (ip->local && !slots) {
+    LocalsForWrite(run);
+    KV_SLOTS();
+  }
+  RVariable& v = ip->local ? slots[ip->e] : run.self->variables.FindOrCreate(ip->node->id);
+  v.id = ip->node->id;
   RValue* e = const_cast<RValue*>(ElementAt(v, i, j));
   SetReal(e ? *e : CVariableList::ElementForWrite(v, i * kArrayDimension + j), r[ip->b]);
   if (ip->result) SetReal(result, r[ip->b]);
@@ -1073,6 +1120,22 @@ op_slot : {
     KV_FAIL();
   v.value.real = combined;
   if (ip->result) SetReal(result, combined);
+  KV_NEXT();
+}
+add_slot : {
+  if (!slots) KV_FAIL();
+  RVariable& v = slots[ip->a];
+  if (v.id == CLocalFrame::kUnassigned || v.value.kind != VALUE_REAL || !v.value.str.Empty()) KV_FAIL();
+  v.value.real += r[ip->b];
+  if (ip->result) SetReal(result, v.value.real);
+  KV_NEXT();
+}
+sub_slot : {
+  if (!slots) KV_FAIL();
+  RVariable& v = slots[ip->a];
+  if (v.id == CLocalFrame::kUnassigned || v.value.kind != VALUE_REAL || !v.value.str.Empty()) KV_FAIL();
+  v.value.real -= r[ip->b];
+  if (ip->result) SetReal(result, v.value.real);
   KV_NEXT();
 }
 op_user : {
@@ -1091,6 +1154,21 @@ op_user : {
 jump_unless_not_equal:
   if ((r[ip->b] - r[ip->c]) != 0) KV_NEXT();
   KV_JUMP(ip->a);
+#define KV_JUMP_UNLESS_SLOT(label, test)                                               \
+  label : {                                                                            \
+    if (!slots) KV_FAIL();                                                             \
+    const RVariable& v = slots[ip->b];                                                 \
+    double left;                                                                       \
+    if (v.id == CLocalFrame::kUnassigned || !Plain(v.value, left)) KV_FAIL();          \
+    if ((left - r[ip->c]) test 0) KV_NEXT();                                           \
+    KV_JUMP(ip->a);                                                                    \
+  }
+  KV_JUMP_UNLESS_SLOT(jump_unless_less_slot, <)
+  KV_JUMP_UNLESS_SLOT(jump_unless_less_equal_slot, <=)
+  KV_JUMP_UNLESS_SLOT(jump_unless_greater_slot, >)
+  KV_JUMP_UNLESS_SLOT(jump_unless_greater_equal_slot, >=)
+  KV_JUMP_UNLESS_SLOT(jump_unless_equal_slot, ==)
+  KV_JUMP_UNLESS_SLOT(jump_unless_not_equal_slot, !=)
 jump:
   KV_JUMP(ip->a);
 jump_unless_above_half:
@@ -1196,5 +1274,6 @@ retired:
 #undef KV_SLOTS
 #undef KV_COMPARE
 #undef KV_JUMP_UNLESS
+#undef KV_JUMP_UNLESS_SLOT
 }
 #pragma GCC diagnostic pop
