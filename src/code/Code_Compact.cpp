@@ -124,6 +124,7 @@ struct CInstr {
   // has failed f times so far.
   bool fallback = false;
   int32_t retired = 0;
+  bool negate = false;  // jumps on conditions: jump when the condition holds instead
   int32_t a = 0, b = 0, c = 0, d = -1, e = 0, f = 0;
   int32_t fail = kNoTarget;
   const RToken* node = nullptr;
@@ -194,6 +195,7 @@ public:
       CInstr& j = Emit(f.jump);
       j.a = target;
       j.b = reg;
+      j.negate = f.negate;
       Emit(C_JUMP).a = f.branch + 1;
     }
     // An assignment whose call gave a plain real that its operator refuses
@@ -215,6 +217,7 @@ public:
       CInstr& j = Emit(f.jump);
       j.a = p_.code[static_cast<size_t>(f.branch)].a;
       j.b = reg;
+      j.negate = f.negate;
       Emit(C_JUMP).a = f.branch + 1;
     }
     // Break and continue targets of the loops.
@@ -249,6 +252,7 @@ private:
     const RToken* node;
     const char* message;
     uint8_t jump;    // the jump on the condition's value
+    bool negate;
     int32_t branch;  // the jump in the code
     std::vector<int32_t> uses;
   };
@@ -263,6 +267,7 @@ private:
     int32_t call;
     int32_t branch;
     uint8_t jump;
+    bool negate;
   };
   struct Jump {
     int32_t pc;
@@ -492,13 +497,17 @@ private:
         return;
       }
       case S_WHILE: {
+        // The condition stands before the loop and again after the body,
+        // which jumps back while it holds: one jump less each time round.
         const int32_t loop = NewLoop();
-        const int32_t top = Here();
         const int32_t exit = ConditionJump(node.children[0], "Boolean expression expected", C_JUMP_BELOW_HALF);
+        const int32_t top = Here();
         Body(node.children[1], result, loop);
-        Emit(C_JUMP).a = top;
+        const int32_t test = Here();
+        const int32_t back = ConditionJump(node.children[0], "Boolean expression expected", C_JUMP_BELOW_HALF, true);
+        p_.code[static_cast<size_t>(back)].a = top;
         p_.code[static_cast<size_t>(exit)].a = Here();
-        loops_[static_cast<size_t>(loop)] = Loop{Here(), top};
+        loops_[static_cast<size_t>(loop)] = Loop{Here(), test};
         return;
       }
       case S_DO: {
@@ -516,12 +525,13 @@ private:
         // continue there ends the for loop with that status.
         Statement(node.children[0], false);
         const int32_t loop = NewLoop();
-        const int32_t top = Here();
         const int32_t exit = ConditionJump(node.children[1], "Expression expected", C_JUMP_BELOW_HALF);
+        const int32_t top = Here();
         Body(node.children[3], result, loop);
         const int32_t step = Here();
         Statement(node.children[2], false);
-        Emit(C_JUMP).a = top;
+        const int32_t back = ConditionJump(node.children[1], "Expression expected", C_JUMP_BELOW_HALF, true);
+        p_.code[static_cast<size_t>(back)].a = top;
         p_.code[static_cast<size_t>(exit)].a = Here();
         loops_[static_cast<size_t>(loop)] = Loop{Here(), step};
         return;
@@ -587,8 +597,13 @@ private:
   // The condition and the jump on it (its target left to the caller); the
   // jump's place. `jump` is the jump on the condition's value; a comparison
   // of two operands jumps on the comparison itself, which is 1 or 0.
-  int32_t ConditionJump(const RToken& condition, const char* message, uint8_t jump) {
-    if (const int32_t branch = CallConditionJump(condition, message, jump); branch >= 0) return branch;
+  int32_t ConditionJump(const RToken& condition, const char* message, uint8_t jump, bool negate = false) {
+    const int32_t branch = ConditionCode(condition, message, jump, negate);
+    p_.code[static_cast<size_t>(branch)].negate = negate;
+    return branch;
+  }
+  int32_t ConditionCode(const RToken& condition, const char* message, uint8_t jump, bool negate) {
+    if (const int32_t branch = CallConditionJump(condition, message, jump, negate); branch >= 0) return branch;
     if (!Compact(condition)) {
       const int32_t reg = NewRegister();
       CInstr& c = Emit(C_CONDITION);
@@ -600,7 +615,7 @@ private:
       j.b = reg;
       return Here() - 1;
     }
-    Condition f{Here(), &condition, message, jump, 0, {}};
+    Condition f{Here(), &condition, message, jump, negate, 0, {}};
     const uint8_t fused = FusedJump(condition.op);
     if (fused != C_COUNT && condition.children[0].op == X_VAR_LOCAL) {
       // The slot is read by the jump itself, after the right operand; the
@@ -629,7 +644,7 @@ private:
   // A condition that is a call, or a comparison of an operand and a call (a
   // call and a constant when the call comes first): the jump's place, or -1
   // for any other condition. Reads after the call cannot fail.
-  int32_t CallConditionJump(const RToken& condition, const char* message, uint8_t jump) {
+  int32_t CallConditionJump(const RToken& condition, const char* message, uint8_t jump, bool negate) {
     const uint8_t fused = FusedJump(condition.op);
     const RToken* call = nullptr;
     const RToken* left = nullptr;
@@ -646,7 +661,7 @@ private:
       }
     }
     if (!call) return -1;
-    Condition f{Here(), &condition, message, jump, 0, {}};
+    Condition f{Here(), &condition, message, jump, negate, 0, {}};
     const int32_t leftReg = left ? Expression(*left, f.uses) : -1;
     const int32_t at = Call(*call, C_CALL_CONDITION, f.uses);
     const int32_t value = p_.code[static_cast<size_t>(at)].a;
@@ -666,7 +681,7 @@ private:
     }
     const int32_t branch = Here() - 1;
     f.branch = branch;
-    callConditions_.push_back(CallCondition{at, branch, jump});
+    callConditions_.push_back(CallCondition{at, branch, jump, negate});
     if (!f.uses.empty()) conditions_.push_back(std::move(f));
     return branch;
   }
@@ -1004,7 +1019,7 @@ int32_t RunCompact(CRun& run, CCompact& program, RValue& result) {
   label : r[ip->a] = (r[ip->b] - r[ip->c]) test 0 ? 1 : 0;   \
   KV_NEXT();
 #define KV_JUMP_UNLESS(label, test)                                     \
-  label : if ((r[ip->b] - r[ip->c]) test 0) KV_NEXT();                  \
+  label : if (((r[ip->b] - r[ip->c]) test 0) != ip->negate) KV_NEXT();  \
   KV_JUMP(ip->a);
 
   goto* kLabels[ip->op];
@@ -1151,16 +1166,14 @@ op_user : {
   KV_JUMP_UNLESS(jump_unless_greater, >)
   KV_JUMP_UNLESS(jump_unless_greater_equal, >=)
   KV_JUMP_UNLESS(jump_unless_equal, ==)
-jump_unless_not_equal:
-  if ((r[ip->b] - r[ip->c]) != 0) KV_NEXT();
-  KV_JUMP(ip->a);
+  KV_JUMP_UNLESS(jump_unless_not_equal, !=)
 #define KV_JUMP_UNLESS_SLOT(label, test)                                               \
   label : {                                                                            \
     if (!slots) KV_FAIL();                                                             \
     const RVariable& v = slots[ip->b];                                                 \
     double left;                                                                       \
     if (v.id == CLocalFrame::kUnassigned || !Plain(v.value, left)) KV_FAIL();          \
-    if ((left - r[ip->c]) test 0) KV_NEXT();                                           \
+    if (((left - r[ip->c]) test 0) != ip->negate) KV_NEXT();                           \
     KV_JUMP(ip->a);                                                                    \
   }
   KV_JUMP_UNLESS_SLOT(jump_unless_less_slot, <)
@@ -1172,13 +1185,13 @@ jump_unless_not_equal:
 jump:
   KV_JUMP(ip->a);
 jump_unless_above_half:
-  if (r[ip->b] > 0.5) KV_NEXT();
+  if ((r[ip->b] > 0.5) != ip->negate) KV_NEXT();
   KV_JUMP(ip->a);
 jump_below_half:
-  if (r[ip->b] < 0.5) KV_JUMP(ip->a);
+  if ((r[ip->b] < 0.5) != ip->negate) KV_JUMP(ip->a);
   KV_NEXT();
 jump_unless_half_or_more:
-  if (r[ip->b] >= 0.5) KV_NEXT();
+  if ((r[ip->b] >= 0.5) != ip->negate) KV_NEXT();
   KV_JUMP(ip->a);
 condition : {
   if (ip->fallback) Retire(program, ip);
