@@ -81,7 +81,7 @@ enum COp : uint8_t {
   C_REPEAT_TEST,
   // Counter a + 1, then jump to c.
   C_REPEAT_NEXT,
-  // Calls of a built-in of fixed arity with c arguments in the registers
+  // Calls of a built-in of fixed arity or of a script with c arguments in the registers
   // listed from args[d] on. As a statement: the value goes to the run's
   // result when `result`.
   C_CALL_STATEMENT,
@@ -103,6 +103,8 @@ enum COp : uint8_t {
   C_TREE,
   // Ends the loop with status a.
   C_RETURN,
+  // return: register a becomes the run's result, and the run ends.
+  C_RETURN_VALUE,
   // A retired statement or condition: jumps to its fallback at `retired`.
   C_RETIRED,
   C_COUNT
@@ -113,7 +115,7 @@ constexpr int32_t kNoTarget = -1;
 enum class Called : uint8_t { Done, Failed, Error };
 struct CInstr;
 using CallerFn = Called (*)(CRun& run, const CInstr& in, const double* r, const CCompact& program, RValue& target);
-CallerFn CallerFor(int32_t arity);
+CallerFn CallerFor(const RToken& node);
 
 struct CInstr {
   uint8_t op = 0;
@@ -398,10 +400,11 @@ private:
     return in.a;
   }
 
-  // A call of a built-in of fixed arity whose arguments all have a compact
-  // form.
+  // A call of a built-in of fixed arity, or of a script, with up to four
+  // arguments that all have a compact form.
   bool CompactCall(const RToken& node) {
-    if (node.op != X_CALL_BUILTIN || FixedBuiltinArity(node) < 0) return false;
+    const bool script = node.op == X_CALL_SCRIPT && node.count() <= kMaxFixedArity;
+    if (!script && (node.op != X_CALL_BUILTIN || FixedBuiltinArity(node) < 0)) return false;
     for (const RToken& argument : node.children)
       if (!ValueLeaf(argument) && !Compact(argument)) return false;
     return true;
@@ -429,7 +432,7 @@ private:
     in.c = node.count();
     in.d = static_cast<int32_t>(p_.args.size());
     in.handler = FunctionHandler(node.id);
-    in.caller = CallerFor(node.count());
+    in.caller = CallerFor(node);
     in.a = NewRegister();
     p_.args.insert(p_.args.end(), regs.begin(), regs.end());
     // Reading an unset `var` slot fails before the call.
@@ -570,7 +573,16 @@ private:
       case S_EXIT:
         Emit(C_RETURN).a = ST_EXIT;
         return;
-      case X_CALL_BUILTIN: {
+      case S_RETURN: {
+        if (!Compact(node.children[0])) break;
+        Fallback f{Here(), &node, true, CurrentLoop(), 0, {}};
+        const int32_t value = Expression(node.children[0], f.uses);
+        Emit(C_RETURN_VALUE).a = value;
+        AddFallback(std::move(f));
+        return;
+      }
+      case X_CALL_BUILTIN:
+      case X_CALL_SCRIPT: {
         if (!CompactCall(node)) break;
         Fallback f{Here(), &node, result, CurrentLoop(), 0, {}};
         const int32_t at = Call(node, C_CALL_STATEMENT, f.uses);
@@ -815,7 +827,7 @@ bool g_compactLoops = true;
 
 void SetCompactLoops(bool on) { g_compactLoops = on; }
 
-CCompact* CompactLoop(const RToken& node) {
+CCompact* CompactForm(const RToken& node) {
   if (!g_compactLoops) return nullptr;
   CCompactSlot& slot = node.compact;
   if (slot.tried) return slot.program;
@@ -895,9 +907,10 @@ void Retire(CCompact& program, const CInstr* fallback) {
 // Calls the built-in of a call instruction with its N arguments; Failed,
 // with nothing called, when an argument is an unset `var` slot (the tree
 // reports that).
+// Writes the N arguments of a call instruction into `args` (zero values);
+// false when one is an unset `var` slot (the tree reports that).
 template <int N>
-Called CallBuiltin(CRun& run, const CInstr& in, const double* r, const CCompact& program, RValue& target) {
-  RValue args[N > 0 ? N : 1];
+bool FillArguments(CRun& run, const CInstr& in, const double* r, const CCompact& program, RValue* args) {
   const int32_t* regs = program.args.data() + in.d;
   for (int32_t k = 0; k < N; ++k) {
     if (regs[k] >= 0) {
@@ -911,9 +924,9 @@ Called CallBuiltin(CRun& run, const CInstr& in, const double* r, const CCompact&
     } else if (leaf.op == X_VAR_ARGUMENT) {
       value = &g_ArgumentSlots[leaf.slot];
     } else {
-      if (!run.locals) return Called::Failed;
+      if (!run.locals) return false;
       const RVariable& v = run.locals->slots[static_cast<size_t>(leaf.slot)];
-      if (v.id == CLocalFrame::kUnassigned) return Called::Failed;
+      if (v.id == CLocalFrame::kUnassigned) return false;
       value = &v.value;
     }
     if (value->kind == VALUE_REAL && value->str.Empty())
@@ -921,21 +934,54 @@ Called CallBuiltin(CRun& run, const CInstr& in, const double* r, const CCompact&
     else
       args[k] = *value;
   }
-  if (TooDeep(run, *in.node)) return Called::Error;
-  // The handler overwrites a fresh zero value.
-  target = RValue();
-  in.handler(run.self, run.other, N, target, args);
-  return Called::Done;
+  return true;
 }
 
+// Calls the built-in or script of a call instruction with its N arguments;
+// Failed, with nothing called, when an argument is an unset `var` slot.
+template <int N, bool Script>
+Called CallWith(CRun& run, const CInstr& in, const double* r, const CCompact& program, RValue& target) {
+  if constexpr (Script) {
+    if (TooDeep(run, *in.node)) return Called::Error;
+    struct Context {
+      CRun& run;
+      const CInstr& in;
+      const double* r;
+      const CCompact& program;
+    } context{run, in, r, program};
+    const auto fill = [](const void* c, RValue* slots) {
+      const Context& x = *static_cast<const Context*>(c);
+      return FillArguments<N>(x.run, x.in, x.r, x.program, slots);
+    };
+    switch (CallScriptWith(run, *in.node, target, N, fill, &context)) {
+      case 1: return Called::Done;
+      case 0: return Called::Failed;
+      default: return Called::Error;
+    }
+  } else {
+    RValue args[N > 0 ? N : 1];
+    if (!FillArguments<N>(run, in, r, program, args)) return Called::Failed;
+    if (TooDeep(run, *in.node)) return Called::Error;
+    // The handler overwrites a fresh zero value.
+    target = RValue();
+    in.handler(run.self, run.other, N, target, args);
+    return Called::Done;
+  }
+}
+
+template <bool Script>
 CallerFn CallerFor(int32_t arity) {
   switch (arity) {
-    case 0: return CallBuiltin<0>;
-    case 1: return CallBuiltin<1>;
-    case 2: return CallBuiltin<2>;
-    case 3: return CallBuiltin<3>;
-    default: return CallBuiltin<4>;
+    case 0: return CallWith<0, Script>;
+    case 1: return CallWith<1, Script>;
+    case 2: return CallWith<2, Script>;
+    case 3: return CallWith<3, Script>;
+    default: return CallWith<4, Script>;
   }
+}
+
+CallerFn CallerFor(const RToken& node) {
+  return node.op == X_CALL_SCRIPT ? CallerFor<true>(node.count()) : CallerFor<false>(node.count());
 }
 
 // The value of a condition whose call gave `got`, no plain real: the
@@ -984,7 +1030,7 @@ int32_t RunCompact(CRun& run, CCompact& program, RValue& result) {
       &&jump_unless_not_equal_slot,
       &&jump, &&jump_unless_above_half, &&jump_below_half, &&jump_unless_half_or_more,
       &&condition, &&repeat_start, &&repeat_test, &&repeat_next,
-      &&call_statement, &&call_assign, &&call_condition, &&finish_assign, &&tree, &&return_, &&retired};
+      &&call_statement, &&call_assign, &&call_condition, &&finish_assign, &&tree, &&return_, &&return_value, &&retired};
   static_assert(sizeof kLabels / sizeof kLabels[0] == C_COUNT);
 
   double small[64];
@@ -1238,6 +1284,7 @@ call_statement:
   KV_SLOTS();
   KV_NEXT();
 call_assign : {
+  got = RValue();  // a script that leaves nothing gives the zero value
   switch (ip->caller(run, *ip, r, program, got)) {
     case Called::Failed: KV_FAIL();
     case Called::Error: return ST_ERROR;
@@ -1251,6 +1298,7 @@ call_assign : {
   KV_JUMP(ip->e);
 }
 call_condition : {
+  got = RValue();
   switch (ip->caller(run, *ip, r, program, got)) {
     case Called::Failed: KV_FAIL();
     case Called::Error: return ST_ERROR;
@@ -1279,6 +1327,9 @@ tree : {
 }
 return_:
   return ip->a;
+return_value:
+  SetReal(result, r[ip->a]);
+  return ST_EXIT;
 retired:
   KV_JUMP(ip->retired);
 #undef KV_NEXT

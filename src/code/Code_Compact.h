@@ -24,9 +24,9 @@ struct CRun;
 // run through their tree routines; the results are the same.
 void SetCompactLoops(bool on);
 
-// The compact form of a loop statement node, made on the first call; nothing
-// when the loop cannot have one or compact forms are off.
-CCompact* CompactLoop(const RToken& node);
+// The compact form of a loop statement node, made on the first call (the
+// node keeps it); nothing when it cannot have one or compact forms are off.
+CCompact* CompactForm(const RToken& node);
 // Runs a loop's compact form; the status is the loop statement's. The form
 // adapts itself while it runs.
 int32_t RunCompact(CRun& run, CCompact& program, RValue& result);

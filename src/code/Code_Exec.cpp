@@ -546,8 +546,8 @@ namespace {
 
 // A loop runs its compact form when it has one, else the tree routine.
 template <ExecFn Tree>
-int32_t ExecLoop(CRun& run, const RToken& node, RValue& result) {
-  CCompact* program = CompactLoop(node);
+int32_t ExecCompact(CRun& run, const RToken& node, RValue& result) {
+  CCompact* program = node.compact.tried ? node.compact.program : CompactForm(node);
   if (!program) return Tree(run, node, result);
   if (TooDeep(run, node)) return ST_ERROR;
   return RunCompact(run, *program, result);
@@ -576,10 +576,10 @@ void BindNode(RToken& node) {
     case S_ASSIGN_ELEM_LOCAL: node.exec = ExecAssignElement<OWNER_LOCAL>; break;
     case S_ASSIGN_ELEM_SELF: node.exec = ExecAssignElement<OWNER_SELF>; break;
     case S_IF: node.exec = ExecIf; break;
-    case S_WHILE: node.exec = ExecLoop<ExecWhile>; break;
-    case S_DO: node.exec = ExecLoop<ExecDo>; break;
-    case S_FOR: node.exec = ExecLoop<ExecFor>; break;
-    case S_REPEAT: node.exec = ExecLoop<ExecRepeat>; break;
+    case S_WHILE: node.exec = ExecCompact<ExecWhile>; break;
+    case S_DO: node.exec = ExecCompact<ExecDo>; break;
+    case S_FOR: node.exec = ExecCompact<ExecFor>; break;
+    case S_REPEAT: node.exec = ExecCompact<ExecRepeat>; break;
     case S_EXIT: node.exec = ExecExit; break;
     case S_BREAK: node.exec = ExecBreak; break;
     case S_CONTINUE: node.exec = ExecContinue; break;

@@ -227,6 +227,17 @@ bool CallScript(int64_t index, CInstance* self, CInstance* other, RValue& result
   return RunScript(index, *script, self, other, result, frame, count);
 }
 
+int32_t CallScriptWith(CRun& run, const RToken& node, RValue& target, int32_t count, ArgumentFill fill,
+                       const void* context) {
+  const int64_t index = node.id - kScriptIdBase;
+  CScript* script = g_Scripts.Get(index);
+  if (!script || !script->code) return -1;
+  ArgumentFrame frame;
+  frame.used = count;
+  if (!fill(context, frame.values)) return 0;
+  return RunScript(index, *script, run.self, run.other, target, frame, count) ? 1 : -1;
+}
+
 bool CallFunction(CRun& run, const RToken& node, RValue& target) {
   ArgumentFrame frame;
   RValue* args = frame.values;
