@@ -1,6 +1,7 @@
 // The compact form of loops (see Code_Compact.h).
 #include "code/Code_Compact.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -167,6 +168,9 @@ public:
   bool CompileLoop(const RToken& node) {
     Statement(node, true);
     Emit(C_RETURN).a = ST_NORMAL;
+    // The fallbacks' registers lie above all others: a loop's counter may
+    // be in use when they run.
+    registers_ = std::max(most_, registers_);
     // Fallbacks come after the code; each returns to the statement after
     // the one it stands for.
     for (const Fallback& f : fallbacks_) {
@@ -233,8 +237,8 @@ public:
       const Loop& l = loops_[static_cast<size_t>(j.loop)];
       p_.code[static_cast<size_t>(j.pc)].a = j.toBreak ? l.breakAt : l.continueAt;
     }
-    p_.registers = registers_;
-    return registers_ <= kMaxRegisters;
+    p_.registers = std::max(most_, registers_);
+    return p_.registers <= kMaxRegisters;
   }
 
 private:
@@ -283,7 +287,10 @@ private:
     p_.code.back().op = op;
     return p_.code.back();
   }
-  int32_t NewRegister() { return registers_++; }
+  int32_t NewRegister() {
+    most_ = std::max(most_, registers_ + 1);
+    return registers_++;
+  }
   int32_t Constant(double v) const {
     for (size_t i = 0; i < p_.constants.size(); ++i)
       if (std::memcmp(&p_.constants[i], &v, sizeof v) == 0) return static_cast<int32_t>(i);
@@ -466,6 +473,13 @@ private:
   // `result`: whether the statement's value becomes the run's result (not
   // for the first and third parts of a for loop).
   void Statement(const RToken& node, bool result) {
+    // A statement's registers are free again after it: only a loop's
+    // counters live longer, and those only while its body runs.
+    const int32_t mark = registers_;
+    StatementCode(node, result);
+    registers_ = mark;
+  }
+  void StatementCode(const RToken& node, bool result) {
     switch (node.op) {
       case S_BLOCK:
         for (const RToken& s : node.children) Statement(s, result);
@@ -793,6 +807,7 @@ private:
 
   CCompact& p_;
   int32_t registers_;
+  int32_t most_ = 0;  // the most registers in use at once
   std::vector<Loop> loops_;
   std::vector<int32_t> loopStack_;
   std::vector<Fallback> fallbacks_;

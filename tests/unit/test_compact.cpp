@@ -116,6 +116,8 @@ const char* const kPrograms[] = {
     "var i; for (i = 0; i < global.top; i += 1) x += 1; return x",
     "var i; global.top = 4; for (i = 0; i < global.top; i += 1) global.top -= 0.5; return i",
     "var i; for (i = 0; i < 4; i += 1) hp += i; return hp",
+    // Counters of repeat loops live while conditions fall back to the tree.
+    "var k, s, u; s = 0; repeat (3) { repeat (2) { k = 0; while (u < 3 and k < 2) k += 1; s += k + 1 } } return s",
     "var i; hp = 1; other.hp = 2; for (i = 0; i < 6; i += 1) { hp += i; other.hp *= hp; with (other) hp -= other.hp } "
     "return hp + other.hp",
 };
