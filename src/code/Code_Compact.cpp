@@ -513,20 +513,9 @@ private:
         }
         return;
       }
-      case S_WHILE: {
-        // The condition stands before the loop and again after the body,
-        // which jumps back while it holds: one jump less each time round.
-        const int32_t loop = NewLoop();
-        const int32_t exit = ConditionJump(node.children[0], "Boolean expression expected", C_JUMP_BELOW_HALF);
-        const int32_t top = Here();
-        Body(node.children[1], result, loop);
-        const int32_t test = Here();
-        const int32_t back = ConditionJump(node.children[0], "Boolean expression expected", C_JUMP_BELOW_HALF, true);
-        p_.code[static_cast<size_t>(back)].a = top;
-        p_.code[static_cast<size_t>(exit)].a = Here();
-        loops_[static_cast<size_t>(loop)] = Loop{Here(), test};
+      case S_WHILE:
+        TestedLoop(node.children[0], "Boolean expression expected", node.children[1], nullptr, result);
         return;
-      }
       case S_DO: {
         const int32_t loop = NewLoop();
         const int32_t top = Here();
@@ -537,22 +526,12 @@ private:
         loops_[static_cast<size_t>(loop)] = Loop{Here(), test};
         return;
       }
-      case S_FOR: {
+      case S_FOR:
         // The first and third parts stand outside the loop: a break or
         // continue there ends the for loop with that status.
         Statement(node.children[0], false);
-        const int32_t loop = NewLoop();
-        const int32_t exit = ConditionJump(node.children[1], "Expression expected", C_JUMP_BELOW_HALF);
-        const int32_t top = Here();
-        Body(node.children[3], result, loop);
-        const int32_t step = Here();
-        Statement(node.children[2], false);
-        const int32_t back = ConditionJump(node.children[1], "Expression expected", C_JUMP_BELOW_HALF, true);
-        p_.code[static_cast<size_t>(back)].a = top;
-        p_.code[static_cast<size_t>(exit)].a = Here();
-        loops_[static_cast<size_t>(loop)] = Loop{Here(), step};
+        TestedLoop(node.children[1], "Expression expected", node.children[3], &node.children[2], result);
         return;
-      }
       case S_REPEAT: {
         const int32_t loop = NewLoop();
         CInstr& start = Emit(C_REPEAT_START);
@@ -608,6 +587,23 @@ private:
         break;
     }
     Tree(node, result);
+  }
+
+  // A while or for loop (`step` its third part). The condition stands
+  // before the loop and again after the body, which jumps back while it
+  // holds: one jump less each time round.
+  void TestedLoop(const RToken& condition, const char* message, const RToken& body, const RToken* step,
+                  bool result) {
+    const int32_t loop = NewLoop();
+    const int32_t exit = ConditionJump(condition, message, C_JUMP_BELOW_HALF);
+    const int32_t top = Here();
+    Body(body, result, loop);
+    const int32_t next = Here();
+    if (step) Statement(*step, false);
+    const int32_t back = ConditionJump(condition, message, C_JUMP_BELOW_HALF, true);
+    p_.code[static_cast<size_t>(back)].a = top;
+    p_.code[static_cast<size_t>(exit)].a = Here();
+    loops_[static_cast<size_t>(loop)] = Loop{Here(), next};
   }
 
   int32_t NewLoop() {
@@ -758,15 +754,7 @@ private:
     in.other = target.op == X_VAR_OTHER;
     in.result = result;
     if (!plain) {
-      switch (node.id) {
-        case TK_ADD_ASSIGN: in.d = TK_PLUS; break;
-        case TK_SUB_ASSIGN: in.d = TK_MINUS; break;
-        case TK_MUL_ASSIGN: in.d = TK_TIMES; break;
-        case TK_DIV_ASSIGN: in.d = TK_SLASH; break;
-        case TK_OR_ASSIGN: in.d = TK_BIT_OR; break;
-        case TK_AND_ASSIGN: in.d = TK_BIT_AND; break;
-        default: in.d = TK_BIT_XOR; break;
-      }
+      in.d = CompoundOperator(node.id);
       if (in.op == C_OP_SLOT && in.d == TK_PLUS) in.op = C_ADD_SLOT;
       if (in.op == C_OP_SLOT && in.d == TK_MINUS) in.op = C_SUB_SLOT;
       // After the call, a refusal can no longer run the statement again.
@@ -1298,29 +1286,26 @@ call_statement:
   }
   KV_SLOTS();
   KV_NEXT();
-call_assign : {
-  got = RValue();  // a script that leaves nothing gives the zero value
-  switch (ip->caller(run, *ip, r, program, got)) {
-    case Called::Failed: KV_FAIL();
-    case Called::Error: return ST_ERROR;
-    case Called::Done: break;
-  }
-  KV_SLOTS();
+// A call whose value goes on in register a when it is a plain real; a
+// script that leaves nothing gives the zero value.
+#define KV_CALL_INTO_REGISTER()                          \
+  got = RValue();                                        \
+  switch (ip->caller(run, *ip, r, program, got)) {       \
+    case Called::Failed: KV_FAIL();                      \
+    case Called::Error: return ST_ERROR;                 \
+    case Called::Done: break;                            \
+  }                                                      \
+  KV_SLOTS();                                            \
   if (Plain(got, r[ip->a])) KV_NEXT();
+call_assign : {
+  KV_CALL_INTO_REGISTER()
   const int32_t status = FinishAssignment(run, *ip->statement, ip->result ? result : scratch, NumResult::Value, 0, got);
   KV_SLOTS();
   if (status != ST_NORMAL) return status;
   KV_JUMP(ip->e);
 }
 call_condition : {
-  got = RValue();
-  switch (ip->caller(run, *ip, r, program, got)) {
-    case Called::Failed: KV_FAIL();
-    case Called::Error: return ST_ERROR;
-    case Called::Done: break;
-  }
-  KV_SLOTS();
-  if (Plain(got, r[ip->a])) KV_NEXT();
+  KV_CALL_INTO_REGISTER()
   if (!ConditionValue(run, *ip, r, got, r[ip->e])) return ST_ERROR;
   KV_JUMP(ip->f);
 }
@@ -1354,5 +1339,6 @@ retired:
 #undef KV_COMPARE
 #undef KV_JUMP_UNLESS
 #undef KV_JUMP_UNLESS_SLOT
+#undef KV_CALL_INTO_REGISTER
 }
 #pragma GCC diagnostic pop

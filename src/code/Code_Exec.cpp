@@ -37,17 +37,7 @@ int32_t Assign(CRun& run, const RToken& node, RValue& result) {
       RecordError(*run.code, node.pos, message);
       return ST_ERROR;
     }
-    int32_t op = TK_PLUS;
-    switch (node.id) {
-      case TK_ADD_ASSIGN: op = TK_PLUS; break;
-      case TK_SUB_ASSIGN: op = TK_MINUS; break;
-      case TK_MUL_ASSIGN: op = TK_TIMES; break;
-      case TK_DIV_ASSIGN: op = TK_SLASH; break;
-      case TK_OR_ASSIGN: op = TK_BIT_OR; break;
-      case TK_AND_ASSIGN: op = TK_BIT_AND; break;
-      case TK_XOR_ASSIGN: op = TK_BIT_XOR; break;
-      default: break;
-    }
+    const int32_t op = CompoundOperator(node.id);
     if (op == TK_PLUS && result.kind == VALUE_REAL && value.kind == VALUE_REAL) {
       result.real += value.real;
     } else if (!ApplyBinary(*run.code, node.children[1].pos, op, value, result)) {
@@ -59,19 +49,6 @@ int32_t Assign(CRun& run, const RToken& node, RValue& result) {
     return ST_ERROR;
   }
   return ST_NORMAL;
-}
-
-// The operator of a compound assignment.
-int32_t CompoundOperator(int32_t assignment) {
-  switch (assignment) {
-    case TK_SUB_ASSIGN: return TK_MINUS;
-    case TK_MUL_ASSIGN: return TK_TIMES;
-    case TK_DIV_ASSIGN: return TK_SLASH;
-    case TK_OR_ASSIGN: return TK_BIT_OR;
-    case TK_AND_ASSIGN: return TK_BIT_AND;
-    case TK_XOR_ASSIGN: return TK_BIT_XOR;
-    default: return TK_PLUS;
-  }
 }
 
 // The stored value of a simple `var` slot or user variable of self or other;

@@ -85,6 +85,19 @@ inline int64_t Shift(int64_t value, int64_t count, bool left) {
   }
 }
 
+// The operator of a compound assignment ("+=" and the others).
+inline int32_t CompoundOperator(int32_t assignment) {
+  switch (assignment) {
+    case TK_SUB_ASSIGN: return TK_MINUS;
+    case TK_MUL_ASSIGN: return TK_TIMES;
+    case TK_DIV_ASSIGN: return TK_SLASH;
+    case TK_OR_ASSIGN: return TK_BIT_OR;
+    case TK_AND_ASSIGN: return TK_BIT_AND;
+    case TK_XOR_ASSIGN: return TK_BIT_XOR;
+    default: return TK_PLUS;
+  }
+}
+
 // The equality test of "==" and of switch labels, for two values of one kind.
 bool ValuesEqual(const RValue& a, const RValue& b);
 // Whether comparison `op` (one of the comparison token codes) holds for two
