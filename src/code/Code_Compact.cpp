@@ -26,7 +26,8 @@ enum COp : uint8_t {
   C_LOAD_FIELD,  // instance field b of self, or of other when `other`
   C_LOAD_USER,   // user variable node->id of self, or of other when `other`
   C_LOAD_GLOBAL,  // global variable node->id
-  C_LOAD_ELEM,   // element [r[c]] or [r[c], r[d]] (d >= 0) of node's variable
+  C_LOAD_ELEM,   // element [c] or [c, d] (d != kNoIndex) of node's variable; indices are
+                 // registers, or `var` slots -2 - c and -2 - d
   // a = b op c on registers.
   C_ADD,
   C_SUB,
@@ -46,7 +47,7 @@ enum COp : uint8_t {
   // Writes of register b; the run's result becomes the value when `result`.
   C_SET_SLOT,  // `var` slot a (node: the target)
   C_SET_USER,  // user variable node->id of self, or of other when `other`
-  C_SET_ELEM,  // element [r[c]] or [r[c], r[d]] of node's variable (`var` slot e)
+  C_SET_ELEM,  // element [c] or [c, d] (as C_LOAD_ELEM) of node's variable (`var` slot e)
   // Compound assignment with operator d of register b to the variable; `fail`
   // when it holds no plain real or the operator fails.
   C_OP_SLOT,  // `var` slot a
@@ -112,6 +113,7 @@ enum COp : uint8_t {
 };
 
 constexpr int32_t kNoTarget = -1;
+constexpr int32_t kNoIndex = -1;  // an element's second index when it has one only
 
 enum class Called : uint8_t { Done, Failed, Error };
 struct CInstr;
@@ -360,8 +362,8 @@ private:
       }
       case X_ELEM_LOCAL:
       case X_ELEM_SELF: {
-        const int32_t i = Expression(node.children[1], uses);
-        const int32_t j = node.count() == 3 ? Expression(node.children[2], uses) : -1;
+        const int32_t i = IndexOperand(node.children[1], uses);
+        const int32_t j = node.count() == 3 ? IndexOperand(node.children[2], uses) : kNoIndex;
         const int32_t reg = Load(C_LOAD_ELEM, node, uses, node.slot);
         CInstr& in = p_.code.back();
         in.local = node.op == X_ELEM_LOCAL;
@@ -445,6 +447,12 @@ private:
     // Reading an unset `var` slot fails before the call.
     uses.push_back(Here() - 1);
     return Here() - 1;
+  }
+
+  // An index of an element: a `var` slot is read by the element's
+  // instruction itself (-2 - slot), anything else goes to a register.
+  int32_t IndexOperand(const RToken& node, std::vector<int32_t>& uses) {
+    return node.op == X_VAR_LOCAL ? -2 - node.slot : Expression(node, uses);
   }
 
   int32_t Load(uint8_t op, const RToken& node, std::vector<int32_t>& uses, int32_t b, bool other = false) {
@@ -772,8 +780,8 @@ private:
     const RToken& target = node.children[0];
     if (node.id != TK_ASSIGN || !Indices(target) || !Compact(node.children[1])) return false;
     Fallback f{Here(), &node, result, CurrentLoop(), 0, {}};
-    const int32_t i = Expression(target.children[1], f.uses);
-    const int32_t j = target.count() == 3 ? Expression(target.children[2], f.uses) : -1;
+    const int32_t i = IndexOperand(target.children[1], f.uses);
+    const int32_t j = target.count() == 3 ? IndexOperand(target.children[2], f.uses) : kNoIndex;
     const int32_t value = Expression(node.children[1], f.uses);
     CInstr& in = Emit(C_SET_ELEM);
     in.b = value;
@@ -875,14 +883,28 @@ namespace {
 
 // The indices of an element instruction; false when one is out of range
 // (the tree reports that).
-[[gnu::always_inline]] inline bool Indices(const CInstr& in, const double* r, int64_t& i, int64_t& j) {
-  if (!Index(r[in.c], i)) return false;
-  if (in.d < 0) {
+// An index operand: a register, or `var` slot -2 - operand, which must hold
+// a plain real.
+[[gnu::always_inline]] inline bool IndexValue(const double* r, const RVariable* slots, int32_t operand, int64_t& out) {
+  double v;
+  if (operand >= 0) {
+    v = r[operand];
+  } else {
+    if (!slots) return false;
+    const RVariable& slot = slots[-2 - operand];
+    if (slot.id == CLocalFrame::kUnassigned || !Plain(slot.value, v)) return false;
+  }
+  return Index(v, out);
+}
+[[gnu::always_inline]] inline bool Indices(const CInstr& in, const double* r, const RVariable* slots, int64_t& i,
+                                           int64_t& j) {
+  if (!IndexValue(r, slots, in.c, i)) return false;
+  if (in.d == kNoIndex) {
     j = i;
     i = 0;
     return true;
   }
-  return Index(r[in.d], j);
+  return IndexValue(r, slots, in.d, j);
 }
 
 // Element [i, j] (i and j in range) of a variable, or nothing.
@@ -1097,7 +1119,7 @@ load_global : {
 }
 load_elem : {
   int64_t i, j;
-  if (!Indices(*ip, r, i, j)) KV_FAIL();
+  if (!Indices(*ip, r, slots, i, j)) KV_FAIL();
   const RVariable* v;
   if (ip->local)
     v = slots && slots[ip->b].id != CLocalFrame::kUnassigned ? &slots[ip->b] : nullptr;
@@ -1164,7 +1186,7 @@ set_user:
   KV_NEXT();
 set_elem : {
   int64_t i, j;
-  if (!Indices(*ip, r, i, j)) KV_FAIL();
+  if (!Indices(*ip, r, slots, i, j)) KV_FAIL();
   if (ip->local && !slots) {
     LocalsForWrite(run);
     KV_SLOTS();
