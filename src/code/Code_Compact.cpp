@@ -1009,6 +1009,43 @@ CallerFn CallerFor(const RToken& node) {
   return node.op == X_CALL_SCRIPT ? CallerFor<true>(node.count()) : CallerFor<false>(node.count());
 }
 
+// Values live in the routines below, not in the interpreter: leaving a
+// scope by a computed jump does not run destructors.
+
+// A condition evaluated the tree's way; false after an error was recorded
+// (`message` when it is no real).
+[[gnu::noinline]] bool EvaluateCondition(CRun& run, const CInstr& in, double& out) {
+  RValue v;
+  double real = 0;
+  switch (EvaluateNumber(run, *in.node, real, v)) {
+    case NumResult::Error:
+      return false;
+    case NumResult::Value:
+      if (v.kind != VALUE_REAL) {
+        RecordError(*run.code, in.node->pos, in.message);
+        return false;
+      }
+      real = v.real;
+      break;
+    case NumResult::Real:
+      break;
+  }
+  out = real;
+  return true;
+}
+
+// The count of a repeat loop; false after an error was recorded.
+[[gnu::noinline]] bool RepeatCount(CRun& run, const CInstr& in, double& out) {
+  RValue count;
+  if (!Evaluate(run, *in.node, count)) return false;
+  if (count.kind != VALUE_REAL) {
+    RecordError(*run.code, in.node->pos, "Repeat count must be a number");
+    return false;
+  }
+  out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(RoundToInt(count.real))));
+  return true;
+}
+
 // The value of a condition whose call gave `got`, no plain real: the
 // comparison and the check of the condition as the tree does them. False
 // after an error was recorded.
@@ -1065,7 +1102,7 @@ int32_t RunCompact(CRun& run, CCompact& program, RValue& result) {
     large.resize(static_cast<size_t>(program.registers));
     r = large.data();
   }
-  std::memcpy(r, program.constants.data(), program.constants.size() * sizeof(double));
+  std::copy(program.constants.begin(), program.constants.end(), r);
   RValue scratch;
   RValue got;  // a call's value
   const CInstr* const code = program.code.data();
@@ -1264,36 +1301,16 @@ jump_below_half:
 jump_unless_half_or_more:
   if ((r[ip->b] >= 0.5) != ip->negate) KV_NEXT();
   KV_JUMP(ip->a);
-condition : {
+condition:
   if (ip->fallback) Retire(program, ip);
-  RValue v;
-  double real = 0;
-  const NumResult evaluated = EvaluateNumber(run, *ip->node, real, v);
+  if (!EvaluateCondition(run, *ip, r[ip->a])) return ST_ERROR;
   KV_SLOTS();
-  if (evaluated == NumResult::Error) return ST_ERROR;
-  if (evaluated == NumResult::Value) {
-    if (v.kind != VALUE_REAL) {
-      RecordError(*run.code, ip->node->pos, ip->message);
-      return ST_ERROR;
-    }
-    real = v.real;
-  }
-  r[ip->a] = real;
   KV_JUMP(ip->b);
-}
-repeat_start : {
-  RValue count;
-  const bool ok = Evaluate(run, *ip->node, count);
+repeat_start:
+  if (!RepeatCount(run, *ip, r[ip->b])) return ST_ERROR;
   KV_SLOTS();
-  if (!ok) return ST_ERROR;
-  if (count.kind != VALUE_REAL) {
-    RecordError(*run.code, ip->node->pos, "Repeat count must be a number");
-    return ST_ERROR;
-  }
-  r[ip->b] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(RoundToInt(count.real))));
   r[ip->a] = 0;
   KV_NEXT();
-}
 repeat_test:
   if (r[ip->a] < r[ip->b]) KV_NEXT();
   KV_JUMP(ip->c);
