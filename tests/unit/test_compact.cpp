@@ -111,6 +111,10 @@ const char* const kPrograms[] = {
     "var i; for (i = 0; i < 5; i += 1) if (i == 2) return i * 10; return -1",
     "var i; for (i = 0; i < 5; i += 1) { a = i; if (i == 3) { b = 'z'; break } }",
     "var i; repeat ('2') i += 1",
+    // Texts of more than one character that conditions and counts hold for
+    // a moment (the leak checker sees any that are not let go).
+    "var i; i = 0; while (string_copy('abc', 1, 2)) i += 1; return i",
+    "var i; i = 0; repeat (string_copy('12', 1, 2)) i += 1; return i",
     "var i; for (i = 0; 'a'; i += 1) {}",
     "var i, k; k = 0; while (i < 3) { i += 1; k += 1; if (k > 5) break } return k",
     "var i; for (i = 0; i < global.top; i += 1) x += 1; return x",
