@@ -399,6 +399,13 @@ int32_t ExecBlock(CRun& run, const RToken& node, RValue& result) {
   return ST_NORMAL;
 }
 
+// A block of one statement: the statement, which checks the stack itself
+// where it needs to.
+int32_t ExecSingle(CRun& run, const RToken& node, RValue& result) {
+  const RToken& statement = node.children[0];
+  return statement.exec(run, statement, result);
+}
+
 int32_t ExecAssign(CRun& run, const RToken& node, RValue& result) {
   return TooDeep(run, node) ? ST_ERROR : Assign(run, node, result);
 }
@@ -538,6 +545,10 @@ void BindNode(RToken& node) {
     case X_CALL_BUILTIN:
     case X_CALL_SCRIPT: BindCallRoutine<BindCallStatement>(node); break;
     case S_BLOCK:
+      if (node.children.size() == 1) {
+        node.exec = ExecSingle;
+        break;
+      }
       node.exec = std::any_of(node.children.begin(), node.children.end(),
                               [](const RToken& statement) { return statement.op == S_STEP_LOCAL; })
                       ? ExecBlock<true>

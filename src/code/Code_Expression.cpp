@@ -242,6 +242,31 @@ NumResult NumBinary(CRun& run, const RToken& node, double& real, RValue& value) 
   return NumBinaryFull<Op>(run, node, real, value);
 }
 
+// The left operand a leaf and the right one any expression: the right one
+// is evaluated once, into `value`, when the left one holds a plain real.
+[[gnu::noinline]] NumResult MixedAfterLeaf(CRun& run, const RToken& node, double a, NumResult right, double b,
+                                           RValue& value) {
+  RValue rightValue;
+  if (right == NumResult::Real)
+    SetReal(rightValue, b);
+  else
+    rightValue = std::move(value);
+  SetReal(value, a);
+  if (!ApplyBinary(*run.code, node.children[1].pos, node.id, rightValue, value)) return NumResult::Error;
+  return NumResult::Value;
+}
+template <class Op>
+NumResult NumBinaryLeafLeft(CRun& run, const RToken& node, double& real, RValue& value) {
+  double a;
+  if (!PlainLeafOrField(run, node.children[0], a)) return NumBinaryFull<Op>(run, node, real, value);
+  const RToken& r = node.children[1];
+  double b;
+  const NumResult right = r.num(run, r, b, value);
+  if (right == NumResult::Real && Op::Real(a, b, real)) return NumResult::Real;
+  if (right == NumResult::Error) return NumResult::Error;
+  return MixedAfterLeaf(run, node, a, right, b, value);
+}
+
 // The right operand is a real constant, kept in the node's value.
 template <class Op>
 [[gnu::noinline]] NumResult NumBinaryConstantFull(CRun& run, const RToken& node, double& real, RValue& value) {
@@ -295,9 +320,15 @@ void BindBinary(RToken& node, bool constant) {
   if (constant) {
     node.num = leaves ? NumBinaryConstant<Op> : NumBinaryConstantFull<Op>;
     node.eval = leaves ? EvalFromNum<NumBinaryConstant<Op>> : EvalFromNum<NumBinaryConstantFull<Op>>;
+  } else if (leaves) {
+    node.num = NumBinary<Op>;
+    node.eval = EvalFromNum<NumBinary<Op>>;
+  } else if (MayBeLeaf(node.children[0])) {
+    node.num = NumBinaryLeafLeft<Op>;
+    node.eval = EvalFromNum<NumBinaryLeafLeft<Op>>;
   } else {
-    node.num = leaves ? NumBinary<Op> : NumBinaryFull<Op>;
-    node.eval = leaves ? EvalFromNum<NumBinary<Op>> : EvalFromNum<NumBinaryFull<Op>>;
+    node.num = NumBinaryFull<Op>;
+    node.eval = EvalFromNum<NumBinaryFull<Op>>;
   }
 }
 
