@@ -935,7 +935,7 @@ void Retire(CCompact& program, const CInstr* fallback) {
 // Writes the N arguments of a call instruction into `args` (zero values);
 // false when one is an unset `var` slot (the tree reports that).
 template <int N>
-bool FillArguments(CRun& run, const CInstr& in, const double* r, const CCompact& program, RValue* args) {
+[[gnu::always_inline]] inline bool FillArguments(CRun& run, const CInstr& in, const double* r, const CCompact& program, RValue* args) {
   const int32_t* regs = program.args.data() + in.d;
   for (int32_t k = 0; k < N; ++k) {
     if (regs[k] >= 0) {
@@ -968,6 +968,9 @@ template <int N, bool Script>
 Called CallWith(CRun& run, const CInstr& in, const double* r, const CCompact& program, RValue& target) {
   if constexpr (Script) {
     if (TooDeep(run, *in.node)) return Called::Error;
+    // A script that leaves nothing gives the zero value where its value is
+    // used; as a statement it leaves the run's result as it was.
+    if (in.op != C_CALL_STATEMENT) target = RValue();
     struct Context {
       CRun& run;
       const CInstr& in;
@@ -1325,10 +1328,8 @@ call_statement:
   }
   KV_SLOTS();
   KV_NEXT();
-// A call whose value goes on in register a when it is a plain real; a
-// script that leaves nothing gives the zero value.
+// A call whose value goes on in register a when it is a plain real.
 #define KV_CALL_INTO_REGISTER()                          \
-  got = RValue();                                        \
   switch (ip->caller(run, *ip, r, program, got)) {       \
     case Called::Failed: KV_FAIL();                      \
     case Called::Error: return ST_ERROR;                 \
