@@ -28,7 +28,8 @@ enum COp : uint8_t {
   C_LOAD_GLOBAL,  // global variable node->id
   C_LOAD_ELEM,   // element [c] or [c, d] (d != kNoIndex) of node's variable; indices are
                  // registers, or `var` slots -2 - c and -2 - d
-  // a = b op c on registers.
+  // a = b op c; b and c are registers, or `var` slots -2 - b and -2 - c
+  // (`fail` when they hold no plain real).
   C_ADD,
   C_SUB,
   C_MUL,
@@ -362,8 +363,8 @@ private:
       }
       case X_ELEM_LOCAL:
       case X_ELEM_SELF: {
-        const int32_t i = IndexOperand(node.children[1], uses);
-        const int32_t j = node.count() == 3 ? IndexOperand(node.children[2], uses) : kNoIndex;
+        const int32_t i = Operand(node.children[1], uses);
+        const int32_t j = node.count() == 3 ? Operand(node.children[2], uses) : kNoIndex;
         const int32_t reg = Load(C_LOAD_ELEM, node, uses, node.slot);
         CInstr& in = p_.code.back();
         in.local = node.op == X_ELEM_LOCAL;
@@ -382,8 +383,8 @@ private:
       default:
         break;
     }
-    const int32_t left = Expression(node.children[0], uses);
-    const int32_t right = Expression(node.children[1], uses);
+    const int32_t left = Operand(node.children[0], uses);
+    const int32_t right = Operand(node.children[1], uses);
     uint8_t op = C_BINARY;
     switch (node.id) {
       case TK_PLUS: op = C_ADD; break;
@@ -405,7 +406,8 @@ private:
     in.b = left;
     in.c = right;
     in.d = node.id;
-    if (op == C_BINARY || op == C_DIVIDE || op == C_DIV || op == C_MOD) uses.push_back(Here() - 1);
+    if (op == C_BINARY || op == C_DIVIDE || op == C_DIV || op == C_MOD || left < 0 || right < 0)
+      uses.push_back(Here() - 1);
     return in.a;
   }
 
@@ -449,9 +451,10 @@ private:
     return Here() - 1;
   }
 
-  // An index of an element: a `var` slot is read by the element's
-  // instruction itself (-2 - slot), anything else goes to a register.
-  int32_t IndexOperand(const RToken& node, std::vector<int32_t>& uses) {
+  // An operand of an operator or an index of an element: a `var` slot is
+  // read by the instruction itself (-2 - slot), anything else goes to a
+  // register.
+  int32_t Operand(const RToken& node, std::vector<int32_t>& uses) {
     return node.op == X_VAR_LOCAL ? -2 - node.slot : Expression(node, uses);
   }
 
@@ -780,8 +783,8 @@ private:
     const RToken& target = node.children[0];
     if (node.id != TK_ASSIGN || !Indices(target) || !Compact(node.children[1])) return false;
     Fallback f{Here(), &node, result, CurrentLoop(), 0, {}};
-    const int32_t i = IndexOperand(target.children[1], f.uses);
-    const int32_t j = target.count() == 3 ? IndexOperand(target.children[2], f.uses) : kNoIndex;
+    const int32_t i = Operand(target.children[1], f.uses);
+    const int32_t j = target.count() == 3 ? Operand(target.children[2], f.uses) : kNoIndex;
     const int32_t value = Expression(node.children[1], f.uses);
     CInstr& in = Emit(C_SET_ELEM);
     in.b = value;
@@ -883,18 +886,20 @@ namespace {
 
 // The indices of an element instruction; false when one is out of range
 // (the tree reports that).
-// An index operand: a register, or `var` slot -2 - operand, which must hold
-// a plain real.
+// An operand: a register, or `var` slot -2 - operand, which must hold a
+// plain real.
+[[gnu::always_inline]] inline bool Operand(const double* r, const RVariable* slots, int32_t operand, double& out) {
+  if (operand >= 0) {
+    out = r[operand];
+    return true;
+  }
+  if (!slots) return false;
+  const RVariable& slot = slots[-2 - operand];
+  return slot.id != CLocalFrame::kUnassigned && Plain(slot.value, out);
+}
 [[gnu::always_inline]] inline bool IndexValue(const double* r, const RVariable* slots, int32_t operand, int64_t& out) {
   double v;
-  if (operand >= 0) {
-    v = r[operand];
-  } else {
-    if (!slots) return false;
-    const RVariable& slot = slots[-2 - operand];
-    if (slot.id == CLocalFrame::kUnassigned || !Plain(slot.value, v)) return false;
-  }
-  return Index(v, out);
+  return Operand(r, slots, operand, v) && Index(v, out);
 }
 [[gnu::always_inline]] inline bool Indices(const CInstr& in, const double* r, const RVariable* slots, int64_t& i,
                                            int64_t& j) {
@@ -1126,9 +1131,6 @@ int32_t RunCompact(CRun& run, CCompact& program, RValue& result) {
 // A check failed: the statement's tree routine takes over.
 #define KV_FAIL() KV_JUMP(ip->fail)
 #define KV_SLOTS() slots = run.locals ? run.locals->slots.data() : nullptr
-#define KV_COMPARE(label, test)                              \
-  label : r[ip->a] = (r[ip->b] - r[ip->c]) test 0 ? 1 : 0;   \
-  KV_NEXT();
 #define KV_JUMP_UNLESS(label, test)                                     \
   label : if (((r[ip->b] - r[ip->c]) test 0) != ip->negate) KV_NEXT();  \
   KV_JUMP(ip->a);
@@ -1169,40 +1171,38 @@ load_elem : {
   if (!e || !Plain(*e, r[ip->a])) KV_FAIL();
   KV_NEXT();
 }
-add:
-  r[ip->a] = r[ip->b] + r[ip->c];
-  KV_NEXT();
-sub:
-  r[ip->a] = r[ip->b] - r[ip->c];
-  KV_NEXT();
-mul:
-  r[ip->a] = r[ip->b] * r[ip->c];
-  KV_NEXT();
-  KV_COMPARE(less, <)
-  KV_COMPARE(less_equal, <=)
-  KV_COMPARE(greater, >)
-  KV_COMPARE(greater_equal, >=)
-  KV_COMPARE(equal, ==)
-not_equal:
-  r[ip->a] = (r[ip->b] - r[ip->c]) == 0 ? 0 : 1;
-  KV_NEXT();
-divide:
-  if (r[ip->c] == 0) KV_FAIL();
-  r[ip->a] = r[ip->b] / r[ip->c];
-  KV_NEXT();
-div:
-  if (r[ip->c] == 0) KV_FAIL();
-  r[ip->a] = operators::TruncatedQuotient(r[ip->b], r[ip->c]);
-  KV_NEXT();
-mod : {
-  const double a = r[ip->b], b = r[ip->c];
-  if (b == 0) KV_FAIL();
-  r[ip->a] = a - operators::TruncatedQuotient(a, b) * b;
+#define KV_BINARY(label, expression)                                                  \
+  label : {                                                                          \
+    double x, y;                                                                     \
+    if (!Operand(r, slots, ip->b, x) || !Operand(r, slots, ip->c, y)) KV_FAIL();     \
+    r[ip->a] = expression;                                                           \
+    KV_NEXT();                                                                       \
+  }
+  KV_BINARY(add, x + y)
+  KV_BINARY(sub, x - y)
+  KV_BINARY(mul, x * y)
+  KV_BINARY(less, (x - y) < 0 ? 1 : 0)
+  KV_BINARY(less_equal, (x - y) <= 0 ? 1 : 0)
+  KV_BINARY(greater, (x - y) > 0 ? 1 : 0)
+  KV_BINARY(greater_equal, (x - y) >= 0 ? 1 : 0)
+  KV_BINARY(equal, (x - y) == 0 ? 1 : 0)
+  KV_BINARY(not_equal, (x - y) == 0 ? 0 : 1)
+// Division and modulo by 0 leave the message to the tree.
+#define KV_DIVISION(label, expression)                                               \
+  label : {                                                                          \
+    double x, y;                                                                     \
+    if (!Operand(r, slots, ip->b, x) || !Operand(r, slots, ip->c, y) || y == 0) KV_FAIL(); \
+    r[ip->a] = expression;                                                           \
+    KV_NEXT();                                                                       \
+  }
+  KV_DIVISION(divide, x / y)
+  KV_DIVISION(div, operators::TruncatedQuotient(x, y))
+  KV_DIVISION(mod, x - operators::TruncatedQuotient(x, y) * y)
+binary : {
+  double x, y;
+  if (!Operand(r, slots, ip->b, x) || !Operand(r, slots, ip->c, y) || !RealBinary(ip->d, x, y, r[ip->a])) KV_FAIL();
   KV_NEXT();
 }
-binary:
-  if (!RealBinary(ip->d, r[ip->b], r[ip->c], r[ip->a])) KV_FAIL();
-  KV_NEXT();
 neg:
   r[ip->a] = -r[ip->b];
   KV_NEXT();
@@ -1376,7 +1376,8 @@ retired:
 #undef KV_JUMP
 #undef KV_FAIL
 #undef KV_SLOTS
-#undef KV_COMPARE
+#undef KV_BINARY
+#undef KV_DIVISION
 #undef KV_JUMP_UNLESS
 #undef KV_JUMP_UNLESS_SLOT
 #undef KV_CALL_INTO_REGISTER
