@@ -45,7 +45,8 @@ enum COp : uint8_t {
   C_BINARY,  // operator d; `fail` when it fails for these operands
   C_NEG,     // a = -b
   C_NOT,     // a = !b
-  // Writes of register b; the run's result becomes the value when `result`.
+  // Writes of operand b (a register, or `var` slot -2 - b, as for the
+  // operators); the run's result becomes the value when `result`.
   C_SET_SLOT,  // `var` slot a (node: the target)
   C_SET_USER,  // user variable node->id of self, or of other when `other`
   C_SET_ELEM,  // element [c] or [c, d] (as C_LOAD_ELEM) of node's variable (`var` slot e)
@@ -755,7 +756,7 @@ private:
       in.result = result;
       value = in.a;
     } else {
-      value = Expression(source, f.uses);
+      value = Operand(source, f.uses);
     }
     const bool plain = node.id == TK_ASSIGN;
     CInstr& in = Emit(plain ? set : combine);
@@ -773,6 +774,8 @@ private:
         finishes_.push_back(Finish{Here() - 1, &node, result, value, Here()});
       else
         f.uses.push_back(Here() - 1);
+    } else if (value < 0) {
+      f.uses.push_back(Here() - 1);
     }
     if (call) p_.code[static_cast<size_t>(callAt)].e = Here();
     AddFallback(std::move(f));
@@ -785,7 +788,7 @@ private:
     Fallback f{Here(), &node, result, CurrentLoop(), 0, {}};
     const int32_t i = Operand(target.children[1], f.uses);
     const int32_t j = target.count() == 3 ? Operand(target.children[2], f.uses) : kNoIndex;
-    const int32_t value = Expression(node.children[1], f.uses);
+    const int32_t value = Operand(node.children[1], f.uses);
     CInstr& in = Emit(C_SET_ELEM);
     in.b = value;
     in.c = i;
@@ -1210,23 +1213,29 @@ not_:
   r[ip->a] = r[ip->b] < 0.5 ? 1 : 0;
   KV_NEXT();
 set_slot : {
+  double x;
+  if (!Operand(r, slots, ip->b, x)) KV_FAIL();
   if (!slots) {
     LocalsForWrite(run);
     KV_SLOTS();
   }
   RVariable& v = slots[ip->a];
   v.id = ip->node->id;
-  SetReal(v.value, r[ip->b]);
-  if (ip->result) SetReal(result, r[ip->b]);
+  SetReal(v.value, x);
+  if (ip->result) SetReal(result, x);
   KV_NEXT();
 }
-set_user:
-  SetReal((ip->other ? run.other : run.self)->variables.FindOrCreate(ip->node->id).value, r[ip->b]);
-  if (ip->result) SetReal(result, r[ip->b]);
+set_user : {
+  double x;
+  if (!Operand(r, slots, ip->b, x)) KV_FAIL();
+  SetReal((ip->other ? run.other : run.self)->variables.FindOrCreate(ip->node->id).value, x);
+  if (ip->result) SetReal(result, x);
   KV_NEXT();
+}
 set_elem : {
   int64_t i, j;
-  if (!Indices(*ip, r, slots, i, j)) KV_FAIL();
+  double x;
+  if (!Indices(*ip, r, slots, i, j) || !Operand(r, slots, ip->b, x)) KV_FAIL();
   if (ip->local && !slots) {
     LocalsForWrite(run);
     KV_SLOTS();
@@ -1234,15 +1243,16 @@ set_elem : {
   RVariable& v = ip->local ? slots[ip->e] : run.self->variables.FindOrCreate(ip->node->id);
   v.id = ip->node->id;
   RValue* e = const_cast<RValue*>(ElementAt(v, i, j));
-  SetReal(e ? *e : CVariableList::ElementForWrite(v, i * kArrayDimension + j), r[ip->b]);
-  if (ip->result) SetReal(result, r[ip->b]);
+  SetReal(e ? *e : CVariableList::ElementForWrite(v, i * kArrayDimension + j), x);
+  if (ip->result) SetReal(result, x);
   KV_NEXT();
 }
 op_slot : {
   if (!slots) KV_FAIL();
   RVariable& v = slots[ip->a];
-  double current, combined;
-  if (v.id == CLocalFrame::kUnassigned || !Plain(v.value, current) || !RealBinary(ip->d, current, r[ip->b], combined))
+  double x, current, combined;
+  if (!Operand(r, slots, ip->b, x) || v.id == CLocalFrame::kUnassigned || !Plain(v.value, current) ||
+      !RealBinary(ip->d, current, x, combined))
     KV_FAIL();
   v.value.real = combined;
   if (ip->result) SetReal(result, combined);
@@ -1251,23 +1261,30 @@ op_slot : {
 add_slot : {
   if (!slots) KV_FAIL();
   RVariable& v = slots[ip->a];
-  if (v.id == CLocalFrame::kUnassigned || v.value.kind != VALUE_REAL || !v.value.str.Empty()) KV_FAIL();
-  v.value.real += r[ip->b];
+  double x;
+  if (!Operand(r, slots, ip->b, x) || v.id == CLocalFrame::kUnassigned || v.value.kind != VALUE_REAL ||
+      !v.value.str.Empty())
+    KV_FAIL();
+  v.value.real += x;
   if (ip->result) SetReal(result, v.value.real);
   KV_NEXT();
 }
 sub_slot : {
   if (!slots) KV_FAIL();
   RVariable& v = slots[ip->a];
-  if (v.id == CLocalFrame::kUnassigned || v.value.kind != VALUE_REAL || !v.value.str.Empty()) KV_FAIL();
-  v.value.real -= r[ip->b];
+  double x;
+  if (!Operand(r, slots, ip->b, x) || v.id == CLocalFrame::kUnassigned || v.value.kind != VALUE_REAL ||
+      !v.value.str.Empty())
+    KV_FAIL();
+  v.value.real -= x;
   if (ip->result) SetReal(result, v.value.real);
   KV_NEXT();
 }
 op_user : {
   RVariable* v = User(run, *ip);
-  double current, combined;
-  if (!v || !Plain(v->value, current) || !RealBinary(ip->d, current, r[ip->b], combined)) KV_FAIL();
+  double x, current, combined;
+  if (!Operand(r, slots, ip->b, x) || !v || !Plain(v->value, current) || !RealBinary(ip->d, current, x, combined))
+    KV_FAIL();
   v->value.real = combined;
   if (ip->result) SetReal(result, combined);
   KV_NEXT();

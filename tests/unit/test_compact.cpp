@@ -61,6 +61,10 @@ const char* const kPrograms[] = {
     "var i, s; s = 0; for (i = 0; i < 10; i += 1) { if (!(i mod 2)) s += -i else if (i > 6 xor i < 2) s *= 2 } return s",
     "var i, s; s = 0; for (i = 0; i < 10; i += 1) { if (i > 3 and i < 8 or i == 0) s += 1 } return s",
     "var i; x = 0; for (i = 0; i < 5; i += 1) { x += i; y = x * 2; other.x += y } return x",
+    // Values copied from one variable to another, also when one holds a text.
+    "var i, s, t, u; s = 0; t = 1; for (i = 0; i < 6; i += 1) { u = i; s += u; t *= u + 1; s -= t; hp = s; "
+    "other.hp = u; u = t; a[u mod 4] = s; hp -= u } return s + t + a[1] + hp",
+    "var i, s, u; s = 0; for (i = 0; i < 6; i += 1) { u = i; if (i == 3) u = 'x'; s = u; t = s } return t",
     // Arrays of `var` slots and of self, with one and two indices, grown
     // while the loop runs; indices are rounded.
     "var a, b, i, j, s; s = 0; for (i = 0; i < 4; i += 1) for (j = 0; j < 3; j += 1) b[i, j] = i * 10 + j; "
