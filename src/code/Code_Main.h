@@ -4,7 +4,8 @@
 // expression arguments, creation code, constant values, strings given to
 // execute_string. It compiles once, in four phases (tokens, classified
 // tokens, the tree, resolution and folding), and the interpreter then walks
-// the tree directly each time the code runs.
+// the tree directly each time the code runs; loops are turned into a compact
+// form the first time they run (Code_Compact.h).
 #pragma once
 
 #include <cstdint>
