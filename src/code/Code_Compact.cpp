@@ -862,9 +862,10 @@ CCompact* CompactForm(const RToken& node) {
 
 namespace {
 
-// A plain real stored in `v`.
+// Whether `v` holds a plain real, and that real.
+[[gnu::always_inline]] inline bool IsPlain(const RValue& v) { return v.kind == VALUE_REAL && v.str.Empty(); }
 [[gnu::always_inline]] inline bool Plain(const RValue& v, double& out) {
-  if (v.kind != VALUE_REAL || !v.str.Empty()) return false;
+  if (!IsPlain(v)) return false;
   out = v.real;
   return true;
 }
@@ -962,7 +963,7 @@ template <int N>
       if (v.id == CLocalFrame::kUnassigned) return false;
       value = &v.value;
     }
-    if (value->kind == VALUE_REAL && value->str.Empty())
+    if (IsPlain(*value))
       args[k].real = value->real;
     else
       args[k] = *value;
@@ -1258,28 +1259,20 @@ op_slot : {
   if (ip->result) SetReal(result, combined);
   KV_NEXT();
 }
-add_slot : {
-  if (!slots) KV_FAIL();
-  RVariable& v = slots[ip->a];
-  double x;
-  if (!Operand(r, slots, ip->b, x) || v.id == CLocalFrame::kUnassigned || v.value.kind != VALUE_REAL ||
-      !v.value.str.Empty())
-    KV_FAIL();
-  v.value.real += x;
-  if (ip->result) SetReal(result, v.value.real);
-  KV_NEXT();
-}
-sub_slot : {
-  if (!slots) KV_FAIL();
-  RVariable& v = slots[ip->a];
-  double x;
-  if (!Operand(r, slots, ip->b, x) || v.id == CLocalFrame::kUnassigned || v.value.kind != VALUE_REAL ||
-      !v.value.str.Empty())
-    KV_FAIL();
-  v.value.real -= x;
-  if (ip->result) SetReal(result, v.value.real);
-  KV_NEXT();
-}
+// "+=" and "-=" on a `var` slot that holds a plain real.
+#define KV_STEP_SLOT(label, op)                                                                         \
+  label : {                                                                                             \
+    if (!slots) KV_FAIL();                                                                              \
+    RVariable& v = slots[ip->a];                                                                        \
+    double x;                                                                                           \
+    if (!Operand(r, slots, ip->b, x) || v.id == CLocalFrame::kUnassigned || !IsPlain(v.value))        \
+      KV_FAIL();                                                                                        \
+    v.value.real op x;                                                                                  \
+    if (ip->result) SetReal(result, v.value.real);                                                      \
+    KV_NEXT();                                                                                          \
+  }
+  KV_STEP_SLOT(add_slot, +=)
+  KV_STEP_SLOT(sub_slot, -=)
 op_user : {
   RVariable* v = User(run, *ip);
   double x, current, combined;
@@ -1394,6 +1387,7 @@ retired:
 #undef KV_FAIL
 #undef KV_SLOTS
 #undef KV_BINARY
+#undef KV_STEP_SLOT
 #undef KV_DIVISION
 #undef KV_JUMP_UNLESS
 #undef KV_JUMP_UNLESS_SLOT
