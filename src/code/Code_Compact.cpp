@@ -55,6 +55,13 @@ enum COp : uint8_t {
   C_OP_SLOT,  // `var` slot a
   C_ADD_SLOT,  // the same for "+=" and "-="
   C_SUB_SLOT,
+  // A for loop's step and test: "+=" or "-=" on `var` slot a, then a jump
+  // to e while the slot compares with register c, past the test (the next
+  // instruction) otherwise.
+  C_ADD_SLOT_WHILE_LESS,
+  C_ADD_SLOT_WHILE_LESS_EQUAL,
+  C_SUB_SLOT_WHILE_GREATER,
+  C_SUB_SLOT_WHILE_GREATER_EQUAL,
   C_OP_USER,
   // Jumps to a unless the comparison of registers b and c holds.
   C_JUMP_UNLESS_LESS,
@@ -612,10 +619,31 @@ private:
     Body(body, result, loop);
     const int32_t next = Here();
     if (step) Statement(*step, false);
+    const int32_t test = Here();
     const int32_t back = ConditionJump(condition, message, C_JUMP_BELOW_HALF, true);
     p_.code[static_cast<size_t>(back)].a = top;
     p_.code[static_cast<size_t>(exit)].a = Here();
     loops_[static_cast<size_t>(loop)] = Loop{Here(), next};
+    // A step of one instruction on a `var` slot and a test of that slot
+    // against a constant, in one instruction.
+    if (step && test == next + 1 && back == test) FuseStepAndTest(next, back, top);
+  }
+
+  void FuseStepAndTest(int32_t at, int32_t jump, int32_t top) {
+    CInstr& step = p_.code[static_cast<size_t>(at)];
+    const CInstr& test = p_.code[static_cast<size_t>(jump)];
+    if (step.result || !test.negate || test.b != step.a) return;
+    uint8_t fused = C_COUNT;
+    if (step.op == C_ADD_SLOT && test.op == C_JUMP_UNLESS_LESS_SLOT) fused = C_ADD_SLOT_WHILE_LESS;
+    if (step.op == C_ADD_SLOT && test.op == C_JUMP_UNLESS_LESS_EQUAL_SLOT) fused = C_ADD_SLOT_WHILE_LESS_EQUAL;
+    if (step.op == C_SUB_SLOT && test.op == C_JUMP_UNLESS_GREATER_SLOT) fused = C_SUB_SLOT_WHILE_GREATER;
+    if (step.op == C_SUB_SLOT && test.op == C_JUMP_UNLESS_GREATER_EQUAL_SLOT) fused = C_SUB_SLOT_WHILE_GREATER_EQUAL;
+    if (fused == C_COUNT) return;
+    // The test stays in place after it for the step's fallback, which goes
+    // on there.
+    step.op = fused;
+    step.c = test.c;
+    step.e = top;
   }
 
   int32_t NewLoop() {
@@ -1097,7 +1125,8 @@ int32_t RunCompact(CRun& run, CCompact& program, RValue& result) {
       &&load_slot, &&load_arg, &&load_field, &&load_user, &&load_global, &&load_elem,
       &&add, &&sub, &&mul, &&less, &&less_equal, &&greater, &&greater_equal, &&equal, &&not_equal,
       &&divide, &&div, &&mod, &&binary, &&neg, &&not_, &&set_slot, &&set_user, &&set_elem, &&op_slot,
-      &&add_slot, &&sub_slot, &&op_user,
+      &&add_slot, &&sub_slot, &&add_slot_while_less, &&add_slot_while_less_equal, &&sub_slot_while_greater,
+      &&sub_slot_while_greater_equal, &&op_user,
       &&jump_unless_less, &&jump_unless_less_equal, &&jump_unless_greater, &&jump_unless_greater_equal,
       &&jump_unless_equal, &&jump_unless_not_equal, &&jump_unless_less_slot, &&jump_unless_less_equal_slot,
       &&jump_unless_greater_slot, &&jump_unless_greater_equal_slot, &&jump_unless_equal_slot,
@@ -1273,6 +1302,22 @@ op_slot : {
   }
   KV_STEP_SLOT(add_slot, +=)
   KV_STEP_SLOT(sub_slot, -=)
+#define KV_STEP_AND_TEST(label, assign, test)                                                            \
+  label : {                                                                                             \
+    if (!slots) KV_FAIL();                                                                              \
+    RVariable& v = slots[ip->a];                                                                        \
+    double x;                                                                                           \
+    if (!Operand(r, slots, ip->b, x) || v.id == CLocalFrame::kUnassigned || !IsPlain(v.value))        \
+      KV_FAIL();                                                                                        \
+    v.value.real assign x;                                                                              \
+    if ((v.value.real - r[ip->c]) test 0) KV_JUMP(ip->e);                                               \
+    ip += 2;                                                                                            \
+    goto* kLabels[ip->op];                                                                              \
+  }
+  KV_STEP_AND_TEST(add_slot_while_less, +=, <)
+  KV_STEP_AND_TEST(add_slot_while_less_equal, +=, <=)
+  KV_STEP_AND_TEST(sub_slot_while_greater, -=, >)
+  KV_STEP_AND_TEST(sub_slot_while_greater_equal, -=, >=)
 op_user : {
   RVariable* v = User(run, *ip);
   double x, current, combined;
@@ -1388,6 +1433,7 @@ retired:
 #undef KV_SLOTS
 #undef KV_BINARY
 #undef KV_STEP_SLOT
+#undef KV_STEP_AND_TEST
 #undef KV_DIVISION
 #undef KV_JUMP_UNLESS
 #undef KV_JUMP_UNLESS_SLOT

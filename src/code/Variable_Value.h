@@ -110,8 +110,9 @@ struct RValue {
   bool IsTrue() const { return kind == VALUE_REAL && real >= 0.5; }
 };
 
-// Makes `v` the plain real x: a real without text.
-inline void SetReal(RValue& v, double x) {
+// Makes `v` the plain real x: a real without text. Kept inline even in the
+// largest routines (the compact interpreter's), where a call costs more than it.
+[[gnu::always_inline]] inline void SetReal(RValue& v, double x) {
   v.kind = VALUE_REAL;
   v.real = x;
   if (!v.str.Empty()) v.str = RString();

@@ -65,6 +65,12 @@ const char* const kPrograms[] = {
     "var i, s, t, u; s = 0; t = 1; for (i = 0; i < 6; i += 1) { u = i; s += u; t *= u + 1; s -= t; hp = s; "
     "other.hp = u; u = t; a[u mod 4] = s; hp -= u } return s + t + a[1] + hp",
     "var i, s, u; s = 0; for (i = 0; i < 6; i += 1) { u = i; if (i == 3) u = 'x'; s = u; t = s } return t",
+    // A for loop's step and test on its counter, counting up and down, and
+    // with the counter changing kind in the body.
+    "var i, s; s = 0; for (i = 0; i <= 10; i += 2.5) s += i; for (i = 10; i >= 0; i -= 3) s = s * 2 + i; "
+    "for (i = 10; i > 0; i -= 4) s -= i; for (i = 0.5; i < 3; i += 1) s += i; return s",
+    "var i, n; n = 0; for (i = 0; i < 5; i += 1) { n += 1; if (n == 3) i = '2' } return n",
+    "var i, n; n = 0; for (i = 0; i < 5; i += 1) { n += 1; if (n == 2) i = 3.5 } return n + i",
     // Arrays of `var` slots and of self, with one and two indices, grown
     // while the loop runs; indices are rounded.
     "var a, b, i, j, s; s = 0; for (i = 0; i < 4; i += 1) for (j = 0; j < 3; j += 1) b[i, j] = i * 10 + j; "
