@@ -1288,31 +1288,27 @@ op_slot : {
   if (ip->result) SetReal(result, combined);
   KV_NEXT();
 }
-// "+=" and "-=" on a `var` slot that holds a plain real.
-#define KV_STEP_SLOT(label, op)                                                                         \
-  label : {                                                                                             \
-    if (!slots) KV_FAIL();                                                                              \
-    RVariable& v = slots[ip->a];                                                                        \
-    double x;                                                                                           \
-    if (!Operand(r, slots, ip->b, x) || v.id == CLocalFrame::kUnassigned || !IsPlain(v.value))        \
-      KV_FAIL();                                                                                        \
-    v.value.real op x;                                                                                  \
-    if (ip->result) SetReal(result, v.value.real);                                                      \
-    KV_NEXT();                                                                                          \
+// "+=" and "-=" by operand b on `var` slot a (`v`), which holds a plain real.
+#define KV_STEP(assign)                                                                                 \
+  if (!slots) KV_FAIL();                                                                                \
+  RVariable& v = slots[ip->a];                                                                          \
+  double x;                                                                                             \
+  if (!Operand(r, slots, ip->b, x) || v.id == CLocalFrame::kUnassigned || !IsPlain(v.value)) KV_FAIL(); \
+  v.value.real assign x;
+#define KV_STEP_SLOT(label, assign)                      \
+  label : {                                              \
+    KV_STEP(assign)                                      \
+    if (ip->result) SetReal(result, v.value.real);       \
+    KV_NEXT();                                           \
   }
   KV_STEP_SLOT(add_slot, +=)
   KV_STEP_SLOT(sub_slot, -=)
-#define KV_STEP_AND_TEST(label, assign, test)                                                            \
-  label : {                                                                                             \
-    if (!slots) KV_FAIL();                                                                              \
-    RVariable& v = slots[ip->a];                                                                        \
-    double x;                                                                                           \
-    if (!Operand(r, slots, ip->b, x) || v.id == CLocalFrame::kUnassigned || !IsPlain(v.value))        \
-      KV_FAIL();                                                                                        \
-    v.value.real assign x;                                                                              \
-    if ((v.value.real - r[ip->c]) test 0) KV_JUMP(ip->e);                                               \
-    ip += 2;                                                                                            \
-    goto* kLabels[ip->op];                                                                              \
+#define KV_STEP_AND_TEST(label, assign, test)                   \
+  label : {                                                     \
+    KV_STEP(assign)                                             \
+    if ((v.value.real - r[ip->c]) test 0) KV_JUMP(ip->e);       \
+    ip += 2;                                                    \
+    goto* kLabels[ip->op];                                      \
   }
   KV_STEP_AND_TEST(add_slot_while_less, +=, <)
   KV_STEP_AND_TEST(add_slot_while_less_equal, +=, <=)
@@ -1432,6 +1428,7 @@ retired:
 #undef KV_FAIL
 #undef KV_SLOTS
 #undef KV_BINARY
+#undef KV_STEP
 #undef KV_STEP_SLOT
 #undef KV_STEP_AND_TEST
 #undef KV_DIVISION
