@@ -50,7 +50,7 @@ enum COp : uint8_t {
   C_SET_SLOT,  // `var` slot a (node: the target)
   C_SET_USER,  // user variable node->id of self, or of other when `other`
   C_SET_ELEM,  // element [c] or [c, d] (as C_LOAD_ELEM) of node's variable (`var` slot e)
-  // Compound assignment with operator d of register b to the variable; `fail`
+  // Compound assignment with operator d of operand b to the variable; `fail`
   // when it holds no plain real or the operator fails.
   C_OP_SLOT,  // `var` slot a
   C_ADD_SLOT,  // the same for "+=" and "-="
@@ -63,21 +63,14 @@ enum COp : uint8_t {
   C_SUB_SLOT_WHILE_GREATER,
   C_SUB_SLOT_WHILE_GREATER_EQUAL,
   C_OP_USER,
-  // Jumps to a unless the comparison of registers b and c holds.
+  // Jumps to a unless the comparison of operands b and c holds (registers,
+  // or `var` slots as for the operators).
   C_JUMP_UNLESS_LESS,
   C_JUMP_UNLESS_LESS_EQUAL,
   C_JUMP_UNLESS_GREATER,
   C_JUMP_UNLESS_GREATER_EQUAL,
   C_JUMP_UNLESS_EQUAL,
   C_JUMP_UNLESS_NOT_EQUAL,
-  // The same with `var` slot b as the left operand (`fail` when it holds no
-  // plain real).
-  C_JUMP_UNLESS_LESS_SLOT,
-  C_JUMP_UNLESS_LESS_EQUAL_SLOT,
-  C_JUMP_UNLESS_GREATER_SLOT,
-  C_JUMP_UNLESS_GREATER_EQUAL_SLOT,
-  C_JUMP_UNLESS_EQUAL_SLOT,
-  C_JUMP_UNLESS_NOT_EQUAL_SLOT,
   // Jumps to a: always, or on register b against one half.
   C_JUMP,
   C_JUMP_UNLESS_ABOVE_HALF,  // unless r[b] > 0.5 (if)
@@ -137,8 +130,8 @@ struct CInstr {
   // C_TREE, C_CONDITION: the fallback of the compact code from e on, which
   // has failed f times so far.
   bool fallback = false;
-  int32_t retired = 0;
   bool negate = false;  // jumps on conditions: jump when the condition holds instead
+  int32_t retired = 0;
   int32_t a = 0, b = 0, c = 0, d = -1, e = 0, f = 0;
   int32_t fail = kNoTarget;
   const RToken* node = nullptr;
@@ -170,6 +163,14 @@ void CCompactSlot::Reset() noexcept {
 namespace {
 
 constexpr int32_t kMaxRegisters = 256;
+
+// The place of a constant among a loop's constants (bit for bit, so that
+// 0 and -0 stay apart), or -1.
+int32_t ConstantIndex(const std::vector<double>& constants, double v) {
+  for (size_t i = 0; i < constants.size(); ++i)
+    if (std::memcmp(&constants[i], &v, sizeof v) == 0) return static_cast<int32_t>(i);
+  return -1;
+}
 
 class Compiler {
 public:
@@ -208,12 +209,7 @@ public:
       c.message = f.message;
       c.fallback = true;
       c.e = f.start;
-      const int32_t reg = c.a;
-      CInstr& j = Emit(f.jump);
-      j.a = target;
-      j.b = reg;
-      j.negate = f.negate;
-      Emit(C_JUMP).a = f.branch + 1;
+      JumpOnValue(f.jump, f.negate, target, c.a, f.branch);
     }
     // An assignment whose call gave a plain real that its operator refuses
     // completes the tree's way.
@@ -230,12 +226,7 @@ public:
     for (const CallCondition& f : callConditions_) {
       CInstr& call = p_.code[static_cast<size_t>(f.call)];
       call.f = Here();
-      const int32_t reg = call.e;
-      CInstr& j = Emit(f.jump);
-      j.a = p_.code[static_cast<size_t>(f.branch)].a;
-      j.b = reg;
-      j.negate = f.negate;
-      Emit(C_JUMP).a = f.branch + 1;
+      JumpOnValue(f.jump, f.negate, p_.code[static_cast<size_t>(f.branch)].a, call.e, f.branch);
     }
     // Break and continue targets of the loops.
     for (int32_t pc : treeLoops_) {
@@ -293,6 +284,15 @@ private:
   };
 
   int32_t Here() const { return static_cast<int32_t>(p_.code.size()); }
+  // Out of line, after a condition's value came into `reg` the tree's way:
+  // the jump on it to `target`, else back behind the jump at `branch`.
+  void JumpOnValue(uint8_t jump, bool negate, int32_t target, int32_t reg, int32_t branch) {
+    CInstr& j = Emit(jump);
+    j.a = target;
+    j.b = reg;
+    j.negate = negate;
+    Emit(C_JUMP).a = branch + 1;
+  }
   CInstr& Emit(uint8_t op) {
     p_.code.emplace_back();
     p_.code.back().op = op;
@@ -303,19 +303,17 @@ private:
     return registers_++;
   }
   int32_t Constant(double v) const {
-    for (size_t i = 0; i < p_.constants.size(); ++i)
-      if (std::memcmp(&p_.constants[i], &v, sizeof v) == 0) return static_cast<int32_t>(i);
-    return 0;  // every real constant of the loop was found beforehand
+    const int32_t at = ConstantIndex(p_.constants, v);
+    return at >= 0 ? at : 0;  // every real constant of the loop was found beforehand
   }
 
   // --- Expressions ---------------------------------------------------------
 
-  // Whether the expression has a compact form; constants it needs get their
-  // registers.
+  // Whether the expression has a compact form.
   bool Compact(const RToken& node) {
     switch (node.op) {
       case X_CONST:
-        return node.value.kind == VALUE_REAL && node.value.str.Empty();
+        return IsPlainReal(node.value);
       case X_VAR_LOCAL:
       case X_VAR_ARGUMENT:
       case X_VAR_SELF:
@@ -632,12 +630,13 @@ private:
   void FuseStepAndTest(int32_t at, int32_t jump, int32_t top) {
     CInstr& step = p_.code[static_cast<size_t>(at)];
     const CInstr& test = p_.code[static_cast<size_t>(jump)];
-    if (step.result || !test.negate || test.b != step.a) return;
+    // The test's right operand is a register that no code set: a constant.
+    if (step.result || !test.negate || test.b != -2 - step.a || test.c < 0) return;
     uint8_t fused = C_COUNT;
-    if (step.op == C_ADD_SLOT && test.op == C_JUMP_UNLESS_LESS_SLOT) fused = C_ADD_SLOT_WHILE_LESS;
-    if (step.op == C_ADD_SLOT && test.op == C_JUMP_UNLESS_LESS_EQUAL_SLOT) fused = C_ADD_SLOT_WHILE_LESS_EQUAL;
-    if (step.op == C_SUB_SLOT && test.op == C_JUMP_UNLESS_GREATER_SLOT) fused = C_SUB_SLOT_WHILE_GREATER;
-    if (step.op == C_SUB_SLOT && test.op == C_JUMP_UNLESS_GREATER_EQUAL_SLOT) fused = C_SUB_SLOT_WHILE_GREATER_EQUAL;
+    if (step.op == C_ADD_SLOT && test.op == C_JUMP_UNLESS_LESS) fused = C_ADD_SLOT_WHILE_LESS;
+    if (step.op == C_ADD_SLOT && test.op == C_JUMP_UNLESS_LESS_EQUAL) fused = C_ADD_SLOT_WHILE_LESS_EQUAL;
+    if (step.op == C_SUB_SLOT && test.op == C_JUMP_UNLESS_GREATER) fused = C_SUB_SLOT_WHILE_GREATER;
+    if (step.op == C_SUB_SLOT && test.op == C_JUMP_UNLESS_GREATER_EQUAL) fused = C_SUB_SLOT_WHILE_GREATER_EQUAL;
     if (fused == C_COUNT) return;
     // The test stays in place after it for the step's fallback, which goes
     // on there.
@@ -679,20 +678,16 @@ private:
     }
     Condition f{Here(), &condition, message, jump, negate, 0, {}};
     const uint8_t fused = FusedJump(condition.op);
-    if (fused != C_COUNT && condition.children[0].op == X_VAR_LOCAL) {
-      // The slot is read by the jump itself, after the right operand; the
-      // tree reads it first, but both are plain reads.
-      const int32_t right = Expression(condition.children[1], f.uses);
-      CInstr& j = Emit(static_cast<uint8_t>(fused - C_JUMP_UNLESS_LESS + C_JUMP_UNLESS_LESS_SLOT));
-      j.b = condition.children[0].slot;
-      j.c = right;
-      f.uses.push_back(Here() - 1);
-    } else if (fused != C_COUNT) {
-      const int32_t left = Expression(condition.children[0], f.uses);
-      const int32_t right = Expression(condition.children[1], f.uses);
+    if (fused != C_COUNT) {
+      // A `var` slot operand is read by the jump itself, after the other
+      // operand's code; the tree may read them the other way round, but both
+      // are plain reads.
+      const int32_t left = Operand(condition.children[0], f.uses);
+      const int32_t right = Operand(condition.children[1], f.uses);
       CInstr& j = Emit(fused);
       j.b = left;
       j.c = right;
+      if (left < 0 || right < 0) f.uses.push_back(Here() - 1);
     } else {
       const int32_t reg = Expression(condition, f.uses);
       CInstr& j = Emit(jump);
@@ -850,19 +845,13 @@ private:
 
 // Constants need their registers before anything else is numbered: the
 // first pass only finds them.
-class ConstantFinder {
-public:
-  static void Find(const RToken& node, std::vector<double>& out) {
-    if (node.op == X_CONST && node.value.kind == VALUE_REAL && node.value.str.Empty()) {
-      const double v = node.value.real;
-      for (double c : out)
-        if (std::memcmp(&c, &v, sizeof v) == 0) return;
-      out.push_back(v);
-      return;
-    }
-    for (const RToken& child : node.children) Find(child, out);
+void FindConstants(const RToken& node, std::vector<double>& out) {
+  if (node.op == X_CONST && IsPlainReal(node.value)) {
+    if (ConstantIndex(out, node.value.real) < 0) out.push_back(node.value.real);
+    return;
   }
-};
+  for (const RToken& child : node.children) FindConstants(child, out);
+}
 
 }  // namespace
 
@@ -878,7 +867,7 @@ CCompact* CompactForm(const RToken& node) {
   if (slot.tried) return slot.program;
   slot.tried = true;
   auto* program = new CCompact;
-  ConstantFinder::Find(node, program->constants);
+  FindConstants(node, program->constants);
   Compiler compiler(*program);
   if (!compiler.CompileLoop(node)) {
     delete program;
@@ -891,18 +880,10 @@ CCompact* CompactForm(const RToken& node) {
 namespace {
 
 // Whether `v` holds a plain real, and that real.
-[[gnu::always_inline]] inline bool IsPlain(const RValue& v) { return v.kind == VALUE_REAL && v.str.Empty(); }
 [[gnu::always_inline]] inline bool Plain(const RValue& v, double& out) {
-  if (!IsPlain(v)) return false;
+  if (!IsPlainReal(v)) return false;
   out = v.real;
   return true;
-}
-
-// An assigned `var` slot, or nothing.
-[[gnu::always_inline]] inline RVariable* Slot(CRun& run, int32_t slot) {
-  if (!run.locals) return nullptr;
-  RVariable& v = run.locals->slots[static_cast<size_t>(slot)];
-  return v.id != CLocalFrame::kUnassigned ? &v : nullptr;
 }
 
 // The user variable of self or other that holds a value, or nothing.
@@ -916,8 +897,6 @@ namespace {
   return out >= 0 && out < kArrayDimension;
 }
 
-// The indices of an element instruction; false when one is out of range
-// (the tree reports that).
 // An operand: a register, or `var` slot -2 - operand, which must hold a
 // plain real.
 [[gnu::always_inline]] inline bool Operand(const double* r, const RVariable* slots, int32_t operand, double& out) {
@@ -933,6 +912,8 @@ namespace {
   double v;
   return Operand(r, slots, operand, v) && Index(v, out);
 }
+// The indices of an element instruction; false when one is out of range
+// (the tree reports that).
 [[gnu::always_inline]] inline bool Indices(const CInstr& in, const double* r, const RVariable* slots, int64_t& i,
                                            int64_t& j) {
   if (!IndexValue(r, slots, in.c, i)) return false;
@@ -965,10 +946,6 @@ void Retire(CCompact& program, const CInstr* fallback) {
   start.op = C_RETIRED;
 }
 
-
-// Calls the built-in of a call instruction with its N arguments; Failed,
-// with nothing called, when an argument is an unset `var` slot (the tree
-// reports that).
 // Writes the N arguments of a call instruction into `args` (zero values);
 // false when one is an unset `var` slot (the tree reports that).
 template <int N>
@@ -991,7 +968,7 @@ template <int N>
       if (v.id == CLocalFrame::kUnassigned) return false;
       value = &v.value;
     }
-    if (IsPlain(*value))
+    if (IsPlainReal(*value))
       args[k].real = value->real;
     else
       args[k] = *value;
@@ -1049,42 +1026,8 @@ CallerFn CallerFor(const RToken& node) {
   return node.op == X_CALL_SCRIPT ? CallerFor<true>(node.count()) : CallerFor<false>(node.count());
 }
 
-// Values live in the routines below, not in the interpreter: leaving a
-// scope by a computed jump does not run destructors.
-
-// A condition evaluated the tree's way; false after an error was recorded
-// (`message` when it is no real).
-[[gnu::noinline]] bool EvaluateCondition(CRun& run, const CInstr& in, double& out) {
-  RValue v;
-  double real = 0;
-  switch (EvaluateNumber(run, *in.node, real, v)) {
-    case NumResult::Error:
-      return false;
-    case NumResult::Value:
-      if (v.kind != VALUE_REAL) {
-        RecordError(*run.code, in.node->pos, in.message);
-        return false;
-      }
-      real = v.real;
-      break;
-    case NumResult::Real:
-      break;
-  }
-  out = real;
-  return true;
-}
-
-// The count of a repeat loop; false after an error was recorded.
-[[gnu::noinline]] bool RepeatCount(CRun& run, const CInstr& in, double& out) {
-  RValue count;
-  if (!Evaluate(run, *in.node, count)) return false;
-  if (count.kind != VALUE_REAL) {
-    RecordError(*run.code, in.node->pos, "Repeat count must be a number");
-    return false;
-  }
-  out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(RoundToInt(count.real))));
-  return true;
-}
+// Values live in routines like the one below, not in the interpreter:
+// leaving a scope by a computed jump does not run destructors.
 
 // The value of a condition whose call gave `got`, no plain real: the
 // comparison and the check of the condition as the tree does them. False
@@ -1128,9 +1071,7 @@ int32_t RunCompact(CRun& run, CCompact& program, RValue& result) {
       &&add_slot, &&sub_slot, &&add_slot_while_less, &&add_slot_while_less_equal, &&sub_slot_while_greater,
       &&sub_slot_while_greater_equal, &&op_user,
       &&jump_unless_less, &&jump_unless_less_equal, &&jump_unless_greater, &&jump_unless_greater_equal,
-      &&jump_unless_equal, &&jump_unless_not_equal, &&jump_unless_less_slot, &&jump_unless_less_equal_slot,
-      &&jump_unless_greater_slot, &&jump_unless_greater_equal_slot, &&jump_unless_equal_slot,
-      &&jump_unless_not_equal_slot,
+      &&jump_unless_equal, &&jump_unless_not_equal,
       &&jump, &&jump_unless_above_half, &&jump_below_half, &&jump_unless_half_or_more,
       &&condition, &&repeat_start, &&repeat_test, &&repeat_next,
       &&call_statement, &&call_assign, &&call_condition, &&finish_assign, &&tree, &&return_, &&return_value, &&retired};
@@ -1164,9 +1105,13 @@ int32_t RunCompact(CRun& run, CCompact& program, RValue& result) {
 // A check failed: the statement's tree routine takes over.
 #define KV_FAIL() KV_JUMP(ip->fail)
 #define KV_SLOTS() slots = run.locals ? run.locals->slots.data() : nullptr
-#define KV_JUMP_UNLESS(label, test)                                     \
-  label : if (((r[ip->b] - r[ip->c]) test 0) != ip->negate) KV_NEXT();  \
-  KV_JUMP(ip->a);
+#define KV_JUMP_UNLESS(label, test)                                              \
+  label : {                                                                      \
+    double x, y;                                                                 \
+    if (!Operand(r, slots, ip->b, x) || !Operand(r, slots, ip->c, y)) KV_FAIL(); \
+    if (((x - y) test 0) != ip->negate) KV_NEXT();                               \
+    KV_JUMP(ip->a);                                                              \
+  }
 
   goto* kLabels[ip->op];
 
@@ -1204,38 +1149,30 @@ load_elem : {
   if (!e || !Plain(*e, r[ip->a])) KV_FAIL();
   KV_NEXT();
 }
-#define KV_BINARY(label, expression)                                                  \
-  label : {                                                                          \
-    double x, y;                                                                     \
-    if (!Operand(r, slots, ip->b, x) || !Operand(r, slots, ip->c, y)) KV_FAIL();     \
-    r[ip->a] = expression;                                                           \
-    KV_NEXT();                                                                       \
+// The operator of code `op` on operands b and c into register a, as the
+// tree computes it; a refusal (a division by 0) leaves the message to the
+// tree.
+#define KV_BINARY(label, op)                                                     \
+  label : {                                                                      \
+    double x, y;                                                                 \
+    if (!Operand(r, slots, ip->b, x) || !Operand(r, slots, ip->c, y) ||          \
+        !RealBinary(op, x, y, r[ip->a]))                                         \
+      KV_FAIL();                                                                 \
+    KV_NEXT();                                                                   \
   }
-  KV_BINARY(add, x + y)
-  KV_BINARY(sub, x - y)
-  KV_BINARY(mul, x * y)
-  KV_BINARY(less, (x - y) < 0 ? 1 : 0)
-  KV_BINARY(less_equal, (x - y) <= 0 ? 1 : 0)
-  KV_BINARY(greater, (x - y) > 0 ? 1 : 0)
-  KV_BINARY(greater_equal, (x - y) >= 0 ? 1 : 0)
-  KV_BINARY(equal, (x - y) == 0 ? 1 : 0)
-  KV_BINARY(not_equal, (x - y) == 0 ? 0 : 1)
-// Division and modulo by 0 leave the message to the tree.
-#define KV_DIVISION(label, expression)                                               \
-  label : {                                                                          \
-    double x, y;                                                                     \
-    if (!Operand(r, slots, ip->b, x) || !Operand(r, slots, ip->c, y) || y == 0) KV_FAIL(); \
-    r[ip->a] = expression;                                                           \
-    KV_NEXT();                                                                       \
-  }
-  KV_DIVISION(divide, x / y)
-  KV_DIVISION(div, operators::TruncatedQuotient(x, y))
-  KV_DIVISION(mod, x - operators::TruncatedQuotient(x, y) * y)
-binary : {
-  double x, y;
-  if (!Operand(r, slots, ip->b, x) || !Operand(r, slots, ip->c, y) || !RealBinary(ip->d, x, y, r[ip->a])) KV_FAIL();
-  KV_NEXT();
-}
+  KV_BINARY(add, TK_PLUS)
+  KV_BINARY(sub, TK_MINUS)
+  KV_BINARY(mul, TK_TIMES)
+  KV_BINARY(less, TK_LESS)
+  KV_BINARY(less_equal, TK_LESS_EQUAL)
+  KV_BINARY(greater, TK_GREATER)
+  KV_BINARY(greater_equal, TK_GREATER_EQUAL)
+  KV_BINARY(equal, TK_EQUAL)
+  KV_BINARY(not_equal, TK_NOT_EQUAL)
+  KV_BINARY(divide, TK_SLASH)
+  KV_BINARY(div, TK_DIV)
+  KV_BINARY(mod, TK_MOD)
+  KV_BINARY(binary, ip->d)
 neg:
   r[ip->a] = -r[ip->b];
   KV_NEXT();
@@ -1293,7 +1230,7 @@ op_slot : {
   if (!slots) KV_FAIL();                                                                                \
   RVariable& v = slots[ip->a];                                                                          \
   double x;                                                                                             \
-  if (!Operand(r, slots, ip->b, x) || v.id == CLocalFrame::kUnassigned || !IsPlain(v.value)) KV_FAIL(); \
+  if (!Operand(r, slots, ip->b, x) || v.id == CLocalFrame::kUnassigned || !IsPlainReal(v.value)) KV_FAIL(); \
   v.value.real assign x;
 #define KV_STEP_SLOT(label, assign)                      \
   label : {                                              \
@@ -1329,21 +1266,6 @@ op_user : {
   KV_JUMP_UNLESS(jump_unless_greater_equal, >=)
   KV_JUMP_UNLESS(jump_unless_equal, ==)
   KV_JUMP_UNLESS(jump_unless_not_equal, !=)
-#define KV_JUMP_UNLESS_SLOT(label, test)                                               \
-  label : {                                                                            \
-    if (!slots) KV_FAIL();                                                             \
-    const RVariable& v = slots[ip->b];                                                 \
-    double left;                                                                       \
-    if (v.id == CLocalFrame::kUnassigned || !Plain(v.value, left)) KV_FAIL();          \
-    if (((left - r[ip->c]) test 0) != ip->negate) KV_NEXT();                           \
-    KV_JUMP(ip->a);                                                                    \
-  }
-  KV_JUMP_UNLESS_SLOT(jump_unless_less_slot, <)
-  KV_JUMP_UNLESS_SLOT(jump_unless_less_equal_slot, <=)
-  KV_JUMP_UNLESS_SLOT(jump_unless_greater_slot, >)
-  KV_JUMP_UNLESS_SLOT(jump_unless_greater_equal_slot, >=)
-  KV_JUMP_UNLESS_SLOT(jump_unless_equal_slot, ==)
-  KV_JUMP_UNLESS_SLOT(jump_unless_not_equal_slot, !=)
 jump:
   KV_JUMP(ip->a);
 jump_unless_above_half:
@@ -1357,14 +1279,17 @@ jump_unless_half_or_more:
   KV_JUMP(ip->a);
 condition:
   if (ip->fallback) Retire(program, ip);
-  if (!EvaluateCondition(run, *ip, r[ip->a])) return ST_ERROR;
+  if (!EvaluateCondition(run, *ip->node, ip->message, r[ip->a])) return ST_ERROR;
   KV_SLOTS();
   KV_JUMP(ip->b);
-repeat_start:
-  if (!RepeatCount(run, *ip, r[ip->b])) return ST_ERROR;
+repeat_start : {
+  int32_t n;
+  if (!RepeatCount(run, *ip->node, n)) return ST_ERROR;
   KV_SLOTS();
+  r[ip->b] = n;
   r[ip->a] = 0;
   KV_NEXT();
+}
 repeat_test:
   if (r[ip->a] < r[ip->b]) KV_NEXT();
   KV_JUMP(ip->c);
@@ -1431,9 +1356,7 @@ retired:
 #undef KV_STEP
 #undef KV_STEP_SLOT
 #undef KV_STEP_AND_TEST
-#undef KV_DIVISION
 #undef KV_JUMP_UNLESS
-#undef KV_JUMP_UNLESS_SLOT
 #undef KV_CALL_INTO_REGISTER
 }
 #pragma GCC diagnostic pop

@@ -470,13 +470,8 @@ int32_t ExecFor(CRun& run, const RToken& node, RValue& result) {
 
 int32_t ExecRepeat(CRun& run, const RToken& node, RValue& result) {
   if (TooDeep(run, node)) return ST_ERROR;
-  RValue count;
-  if (!Evaluate(run, node.children[0], count)) return ST_ERROR;
-  if (count.kind != VALUE_REAL) {
-    RecordError(*run.code, node.children[0].pos, "Repeat count must be a number");
-    return ST_ERROR;
-  }
-  const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(RoundToInt(count.real))));
+  int32_t n;
+  if (!RepeatCount(run, node.children[0], n)) return ST_ERROR;
   int32_t status = ST_NORMAL;
   for (int32_t i = 0; i < n; ++i)
     if (!LoopBody(ExecuteStatement(run, node.children[1], result), status)) return status;
@@ -517,6 +512,21 @@ int32_t ExecEmpty(CRun& run, const RToken& node, RValue&) {
 }
 
 }  // namespace
+
+bool EvaluateCondition(CRun& run, const RToken& node, const char* message, double& out) {
+  return Condition(run, node, message, out);
+}
+
+bool RepeatCount(CRun& run, const RToken& count, int32_t& n) {
+  RValue value;
+  if (!Evaluate(run, count, value)) return false;
+  if (value.kind != VALUE_REAL) {
+    RecordError(*run.code, count.pos, "Repeat count must be a number");
+    return false;
+  }
+  n = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(RoundToInt(value.real))));
+  return true;
+}
 
 int32_t FinishAssignment(CRun& run, const RToken& node, RValue& result, NumResult r, double real, RValue& value) {
   switch (node.op) {

@@ -129,7 +129,7 @@ bool EvalCall(CRun& run, const RToken& node, RValue& out) {
 template <CallFn Call>
 NumResult NumCall(CRun& run, const RToken& node, double& real, RValue& value) {
   if (TooDeep(run, node) || !Call(run, node, value)) return NumResult::Error;
-  if (value.kind == VALUE_REAL && value.str.Empty()) {
+  if (IsPlainReal(value)) {
     real = value.real;
     return NumResult::Real;
   }
@@ -154,7 +154,7 @@ bool EvalStatement(CRun& run, const RToken& node, RValue&) {
 template <EvalFn Eval>
 NumResult NumFromEval(CRun& run, const RToken& node, double& real, RValue& value) {
   if (!Eval(run, node, value)) return NumResult::Error;
-  if (value.kind == VALUE_REAL && value.str.Empty()) {
+  if (IsPlainReal(value)) {
     real = value.real;
     return NumResult::Real;
   }

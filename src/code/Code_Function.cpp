@@ -227,11 +227,23 @@ bool CallScript(int64_t index, CInstance* self, CInstance* other, RValue& result
   return RunScript(index, *script, self, other, result, frame, count);
 }
 
+namespace {
+
+// The script a script call node calls, with its index; nothing when it has
+// no code.
+CScript* ScriptOfCall(const RToken& node, int64_t& index) {
+  index = node.id - kScriptIdBase;
+  CScript* script = g_Scripts.Get(index);
+  return script && script->code ? script : nullptr;
+}
+
+}  // namespace
+
 int32_t CallScriptWith(CRun& run, const RToken& node, RValue& target, int32_t count, ArgumentFill fill,
                        const void* context) {
-  const int64_t index = node.id - kScriptIdBase;
-  CScript* script = g_Scripts.Get(index);
-  if (!script || !script->code) return -1;
+  int64_t index;
+  CScript* script = ScriptOfCall(node, index);
+  if (!script) return -1;
   ArgumentFrame frame;
   frame.used = count;
   if (!fill(context, frame.values)) return 0;
@@ -253,9 +265,9 @@ bool CallFunction(CRun& run, const RToken& node, RValue& target) {
     Table().entries[static_cast<size_t>(node.id)].handler(run.self, run.other, count, target, args);
     return true;
   }
-  const int64_t index = node.id - kScriptIdBase;
-  CScript* script = g_Scripts.Get(index);
-  if (!script || !script->code) return false;
+  int64_t index;
+  CScript* script = ScriptOfCall(node, index);
+  if (!script) return false;
   return RunScript(index, *script, run.self, run.other, target, frame, count);
 }
 

@@ -48,7 +48,7 @@ extern RValue* g_ArgumentSlots;
 
 // A stored value as a number: plain reals by value, anything else copied.
 [[gnu::always_inline]] inline NumResult LoadNumber(const RValue& v, double& real, RValue& value) {
-  if (v.kind == VALUE_REAL && v.str.Empty()) {
+  if (IsPlainReal(v)) {
     real = v.real;
     return NumResult::Real;
   }
@@ -79,7 +79,7 @@ extern RValue* g_ArgumentSlots;
     default:
       return false;
   }
-  if (v->kind != VALUE_REAL || !v->str.Empty()) return false;
+  if (!IsPlainReal(*v)) return false;
   real = v->real;
   return true;
 }
@@ -169,6 +169,12 @@ inline int32_t ExecuteStatement(CRun& run, const RToken& node, RValue& result) {
 }
 // Sets the node's routines from its operation.
 void BindNode(RToken& node);
+// A condition evaluated into a real, with `message` recorded when it is a
+// string; false after an error was recorded.
+bool EvaluateCondition(CRun& run, const RToken& node, const char* message, double& out);
+// The number of times a repeat loop runs, from its count node; false after
+// an error was recorded.
+bool RepeatCount(CRun& run, const RToken& count, int32_t& n);
 // Completes an assignment to a simple `var` slot or user variable of self or
 // other (S_ASSIGN_LOCAL, S_STEP_LOCAL, S_ASSIGN_SELF, S_ASSIGN_OTHER) whose
 // source was evaluated (`r`, `real`, `value`); returns its status.

@@ -156,7 +156,7 @@ private:
         return local ? S_APPEND_LOCAL : S_APPEND_SELF;
     }
     if (local && (node.id == TK_ADD_ASSIGN || node.id == TK_SUB_ASSIGN) && value.op == X_CONST &&
-        value.value.kind == VALUE_REAL && value.value.str.Empty())
+        IsPlainReal(value.value))
       return S_STEP_LOCAL;
     return local ? S_ASSIGN_LOCAL : S_ASSIGN_SELF;
   }

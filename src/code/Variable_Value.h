@@ -110,6 +110,9 @@ struct RValue {
   bool IsTrue() const { return kind == VALUE_REAL && real >= 0.5; }
 };
 
+// Whether `v` is a plain real: a real without text.
+[[gnu::always_inline]] inline bool IsPlainReal(const RValue& v) { return v.kind == VALUE_REAL && v.str.Empty(); }
+
 // Makes `v` the plain real x: a real without text. Kept inline even in the
 // largest routines (the compact interpreter's), where a call costs more than it.
 [[gnu::always_inline]] inline void SetReal(RValue& v, double x) {
