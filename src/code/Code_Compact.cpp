@@ -85,6 +85,16 @@ enum COp : uint8_t {
   C_REPEAT_TEST,
   // Counter a + 1, then jump to c.
   C_REPEAT_NEXT,
+  // The quick form of a built-in with 1 to 4 arguments (as the call after
+  // it), the operands listed from args[d] on (as for the operators, or
+  // argument slot kArgumentOperand - n): when every one is a plain real and
+  // the quick form makes the call, its value goes to register a (and to the
+  // run's result when `result`) and the code goes on past that call;
+  // otherwise on to that call.
+  C_QUICK1,
+  C_QUICK2,
+  C_QUICK3,
+  C_QUICK4,
   // Calls of a built-in of fixed arity or of a script with c arguments in the registers
   // listed from args[d] on. As a statement: the value goes to the run's
   // result when `result`.
@@ -116,6 +126,8 @@ enum COp : uint8_t {
 
 constexpr int32_t kNoTarget = -1;
 constexpr int32_t kNoIndex = -1;  // an element's second index when it has one only
+// Operands of quick forms from this down are argument slots.
+constexpr int32_t kArgumentOperand = -(1 << 24);
 
 enum class Called : uint8_t { Done, Failed, Error };
 struct CInstr;
@@ -137,7 +149,10 @@ struct CInstr {
   const RToken* node = nullptr;
   const RToken* statement = nullptr;
   const char* message = nullptr;
-  BuiltinFunction handler = nullptr;
+  union {
+    BuiltinFunction handler = nullptr;
+    QuickBuiltin quick;  // C_QUICK1 to C_QUICK4
+  };
   CallerFn caller = nullptr;  // calls: the routine for their arity
 };
 
@@ -434,23 +449,43 @@ private:
 
   // Emits the arguments and the call; the call's place. Its value register
   // is `a`.
-  int32_t Call(const RToken& node, uint8_t op, std::vector<int32_t>& uses) {
+  // `result`: a statement whose value becomes the run's result.
+  int32_t Call(const RToken& node, uint8_t op, std::vector<int32_t>& uses, bool result = false) {
     std::vector<int32_t> regs;
+    // A built-in's quick form, unless an argument is a constant that is no
+    // plain real.
+    std::vector<int32_t> operands;
+    QuickBuiltin quick = node.op == X_CALL_BUILTIN && node.count() > 0 ? FunctionQuickForm(node.id) : nullptr;
     for (const RToken& argument : node.children) {
       if (ValueLeaf(argument) && !(argument.op == X_CONST && Compact(argument))) {
+        if (argument.op == X_CONST) quick = nullptr;
+        operands.push_back(argument.op == X_VAR_LOCAL ? -2 - argument.slot : kArgumentOperand - argument.slot);
         p_.leaves.push_back(&argument);
         regs.push_back(-static_cast<int32_t>(p_.leaves.size()));
       } else {
         regs.push_back(Expression(argument, uses));
+        operands.push_back(regs.back());
       }
     }
+    const int32_t value = NewRegister();
+    if (quick) {
+      CInstr& q = Emit(static_cast<uint8_t>(C_QUICK1 + node.count() - 1));
+      q.node = &node;
+      q.a = value;
+      q.d = static_cast<int32_t>(p_.args.size());
+      q.quick = quick;
+      q.result = result;
+      p_.args.insert(p_.args.end(), operands.begin(), operands.end());
+    }
+    const int32_t args = static_cast<int32_t>(p_.args.size());
     CInstr& in = Emit(op);
     in.node = &node;
     in.c = node.count();
-    in.d = static_cast<int32_t>(p_.args.size());
+    in.d = args;
     in.handler = FunctionHandler(node.id);
     in.caller = CallerFor(node);
-    in.a = NewRegister();
+    in.a = value;
+    in.result = result;
     p_.args.insert(p_.args.end(), regs.begin(), regs.end());
     // Reading an unset `var` slot fails before the call.
     uses.push_back(Here() - 1);
@@ -595,8 +630,7 @@ private:
       case X_CALL_SCRIPT: {
         if (!CompactCall(node)) break;
         Fallback f{Here(), &node, result, CurrentLoop(), 0, {}};
-        const int32_t at = Call(node, C_CALL_STATEMENT, f.uses);
-        p_.code[static_cast<size_t>(at)].result = result;
+        Call(node, C_CALL_STATEMENT, f.uses, result);
         AddFallback(std::move(f));
         return;
       }
@@ -976,6 +1010,21 @@ template <int N>
   return true;
 }
 
+// The N operands of a quick form when they are all plain reals.
+template <int N>
+[[gnu::always_inline]] inline bool QuickArguments(const int32_t* operands, const double* r, const RVariable* slots,
+                                                  double* out) {
+  for (int k = 0; k < N; ++k) {
+    const int32_t operand = operands[k];
+    if (operand > kArgumentOperand) {
+      if (!Operand(r, slots, operand, out[k])) return false;
+    } else if (!Plain(g_ArgumentSlots[kArgumentOperand - operand], out[k])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Calls the built-in or script of a call instruction with its N arguments;
 // Failed, with nothing called, when an argument is an unset `var` slot.
 template <int N, bool Script>
@@ -1074,7 +1123,7 @@ int32_t RunCompact(CRun& run, CCompact& program, RValue& result) {
       &&jump_unless_equal, &&jump_unless_not_equal,
       &&jump, &&jump_unless_above_half, &&jump_below_half, &&jump_unless_half_or_more,
       &&condition, &&repeat_start, &&repeat_test, &&repeat_next,
-      &&call_statement, &&call_assign, &&call_condition, &&finish_assign, &&tree, &&return_, &&return_value, &&retired};
+      &&quick1, &&quick2, &&quick3, &&quick4, &&call_statement, &&call_assign, &&call_condition, &&finish_assign, &&tree, &&return_, &&return_value, &&retired};
   static_assert(sizeof kLabels / sizeof kLabels[0] == C_COUNT);
 
   double small[64];
@@ -1296,6 +1345,22 @@ repeat_test:
 repeat_next:
   r[ip->a] += 1;
   KV_JUMP(ip->c);
+// A quick form with N arguments.
+#define KV_QUICK(label, N)                                            \
+  label : {                                                           \
+    double args[N];                                                   \
+    if (!QuickArguments<N>(program.args.data() + ip->d, r, slots, args)) KV_NEXT(); \
+    double value = 0;                                                 \
+    if (!ip->quick(args, value)) KV_NEXT();                           \
+    r[ip->a] = value;                                                 \
+    if (ip->result) SetReal(result, value);                           \
+    ip += 2;                                                          \
+    goto* kLabels[ip->op];                                            \
+  }
+  KV_QUICK(quick1, 1)
+  KV_QUICK(quick2, 2)
+  KV_QUICK(quick3, 3)
+  KV_QUICK(quick4, 4)
 call_statement:
   switch (ip->caller(run, *ip, r, program, ip->result ? result : scratch)) {
     case Called::Failed: KV_FAIL();
@@ -1358,5 +1423,6 @@ retired:
 #undef KV_STEP_AND_TEST
 #undef KV_JUMP_UNLESS
 #undef KV_CALL_INTO_REGISTER
+#undef KV_QUICK
 }
 #pragma GCC diagnostic pop

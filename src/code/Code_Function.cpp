@@ -28,6 +28,7 @@ struct RFunction {
   std::string name;
   BuiltinFunction handler;
   int32_t argCount;
+  QuickBuiltin quick = nullptr;
 };
 
 struct FunctionTable {
@@ -178,6 +179,16 @@ int32_t RegisterFunction(std::string_view name, BuiltinFunction handler, int32_t
   t.first.emplace(cut, id);
   t.entries.push_back(RFunction{std::move(cut), handler, argCount});
   return id;
+}
+
+void SetQuickForm(int32_t id, QuickBuiltin quick) {
+  FunctionTable& t = Table();
+  if (id >= 0 && static_cast<size_t>(id) < t.entries.size()) t.entries[static_cast<size_t>(id)].quick = quick;
+}
+
+QuickBuiltin FunctionQuickForm(int32_t id) {
+  FunctionTable& t = Table();
+  return id >= 0 && static_cast<size_t>(id) < t.entries.size() ? t.entries[static_cast<size_t>(id)].quick : nullptr;
 }
 
 std::optional<int32_t> FindFunction(std::string_view name) {

@@ -22,6 +22,17 @@ constexpr int32_t kAnyArgumentCount = -1;
 
 // Appends an entry and returns its id. Names are cut to 64 characters.
 int32_t RegisterFunction(std::string_view name, BuiltinFunction handler, int32_t argCount);
+
+// The quick form a built-in of fixed arity may have beside its handler, for
+// calls whose arguments are all plain reals (reals without text): it makes
+// the whole call and returns true with the call's value in `result` (which
+// comes in as 0 and must stay a plain real), or returns false having
+// changed nothing, and the handler then makes the call. It shows no
+// messages and calls no code of the game.
+using QuickBuiltin = bool (*)(const double* args, double& result);
+void SetQuickForm(int32_t id, QuickBuiltin quick);
+// The entry's quick form, or null.
+QuickBuiltin FunctionQuickForm(int32_t id);
 // Built-in functions first (exact names), then scripts (their index +
 // 100000); nothing when neither has the name.
 std::optional<int32_t> FindFunction(std::string_view name);

@@ -33,6 +33,20 @@ CDS_Map* Map(Args a) { return Find(g_DataStructures.maps, a[0]); }
 CDS_Priority* Priority(Args a) { return Find(g_DataStructures.priorities, a[0]); }
 CDS_Grid* Grid(Args a) { return Find(g_DataStructures.grids, a[0]); }
 
+// The quick forms below (for calls whose arguments are all plain reals)
+// leave every case that shows a message or gives anything but a plain real
+// to the handler, and do exactly what it does otherwise.
+template <typename T>
+T* QuickFind(CDS_Table<T>& table, double handle) {
+  return table.Get(RoundToInt(handle));
+}
+// The value of `v` as a call's value, when it is a plain real.
+bool QuickValue(const RValue& v, double& result) {
+  if (!IsPlainReal(v)) return false;
+  result = v.real;
+  return true;
+}
+
 // The functions every kind has: create, destroy, clear, size, empty.
 template <typename T>
 CDS_Table<T>& TableOf();
@@ -76,6 +90,13 @@ void F_Size(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
   if (T* s = Find(TableOf<T>(), a[0])) SetNumber(result, static_cast<double>(SizeOf(*s)));
 }
 template <typename T>
+bool Q_Size(const double* a, double& result) {
+  T* s = QuickFind(TableOf<T>(), a[0]);
+  if (!s) return false;
+  result = static_cast<double>(SizeOf(*s));
+  return true;
+}
+template <typename T>
 void F_Empty(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
   if (T* s = Find(TableOf<T>(), a[0])) SetFlag(result, SizeOf(*s) == 0);
 }
@@ -86,7 +107,7 @@ void RegisterCommon(const char* kind) {
   RegisterFunction(prefix + "create", F_Create<T>, 0);
   RegisterFunction(prefix + "destroy", F_Destroy<T>, 1);
   RegisterFunction(prefix + "clear", F_Clear<T>, 1);
-  RegisterFunction(prefix + "size", F_Size<T>, 1);
+  SetQuickForm(RegisterFunction(prefix + "size", F_Size<T>, 1), Q_Size<T>);
   RegisterFunction(prefix + "empty", F_Empty<T>, 1);
 }
 
@@ -131,8 +152,8 @@ void F_QueueTail(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
 
 // A position of the list, or -1 when it lies outside 0 to size - 1 (to
 // size with `end`).
-int64_t ListPosition(const CDS_List& l, const RValue& v, bool end = false) {
-  const int64_t pos = Int64(v);
+int64_t ListPosition(const CDS_List& l, double v, bool end = false) {
+  const int64_t pos = RoundToInt(v);
   const int64_t last = static_cast<int64_t>(l.items.size()) - (end ? 0 : 1);
   return pos >= 0 && pos <= last ? pos : -1;
 }
@@ -140,22 +161,35 @@ int64_t ListPosition(const CDS_List& l, const RValue& v, bool end = false) {
 void F_ListAdd(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   if (CDS_List* l = List(a)) l->items.push_back(a[1]);
 }
+bool Q_ListAdd(const double* a, double&) {
+  CDS_List* l = QuickFind(g_DataStructures.lists, a[0]);
+  if (!l) return false;
+  l->items.emplace_back(a[1]);
+  return true;
+}
 void F_ListInsert(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   CDS_List* l = List(a);
   if (!l) return;
-  const int64_t pos = ListPosition(*l, a[1], true);
+  const int64_t pos = ListPosition(*l, a[1].real, true);
   if (pos >= 0) l->items.insert(l->items.begin() + pos, a[2]);
 }
 void F_ListReplace(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   CDS_List* l = List(a);
   if (!l) return;
-  const int64_t pos = ListPosition(*l, a[1]);
+  const int64_t pos = ListPosition(*l, a[1].real);
   if (pos >= 0) l->items[static_cast<size_t>(pos)] = a[2];
+}
+bool Q_ListReplace(const double* a, double&) {
+  CDS_List* l = QuickFind(g_DataStructures.lists, a[0]);
+  if (!l) return false;
+  const int64_t pos = ListPosition(*l, a[1]);
+  if (pos >= 0) SetReal(l->items[static_cast<size_t>(pos)], a[2]);
+  return true;
 }
 void F_ListDelete(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   CDS_List* l = List(a);
   if (!l) return;
-  const int64_t pos = ListPosition(*l, a[1]);
+  const int64_t pos = ListPosition(*l, a[1].real);
   if (pos >= 0) l->items.erase(l->items.begin() + pos);
 }
 void F_ListFindIndex(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
@@ -164,8 +198,14 @@ void F_ListFindIndex(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
 void F_ListFindValue(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
   CDS_List* l = List(a);
   if (!l) return;
-  const int64_t pos = ListPosition(*l, a[1]);
+  const int64_t pos = ListPosition(*l, a[1].real);
   if (pos >= 0) result = l->items[static_cast<size_t>(pos)];
+}
+bool Q_ListFindValue(const double* a, double& result) {
+  CDS_List* l = QuickFind(g_DataStructures.lists, a[0]);
+  if (!l) return false;
+  const int64_t pos = ListPosition(*l, a[1]);
+  return pos < 0 || QuickValue(l->items[static_cast<size_t>(pos)], result);
 }
 void F_ListSort(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   if (CDS_List* l = List(a)) SortValues(l->items, a[1].real >= 0.5);
@@ -181,6 +221,18 @@ void F_MapReplace(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   if (!m) return;
   if (std::optional<size_t> at = m->Find(a[1])) m->entries[*at].value = a[2];
 }
+bool Q_MapAdd(const double* a, double&) {
+  CDS_Map* m = QuickFind(g_DataStructures.maps, a[0]);
+  if (!m) return false;
+  m->Add(RValue(a[1]), RValue(a[2]));
+  return true;
+}
+bool Q_MapReplace(const double* a, double&) {
+  CDS_Map* m = QuickFind(g_DataStructures.maps, a[0]);
+  if (!m) return false;
+  if (std::optional<size_t> at = m->Find(a[1])) SetReal(m->entries[*at].value, a[2]);
+  return true;
+}
 void F_MapDelete(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   CDS_Map* m = Map(a);
   if (!m) return;
@@ -193,6 +245,18 @@ void F_MapFindValue(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
   CDS_Map* m = Map(a);
   if (!m) return;
   if (std::optional<size_t> at = m->Find(a[1])) result = m->entries[*at].value;
+}
+bool Q_MapExists(const double* a, double& result) {
+  CDS_Map* m = QuickFind(g_DataStructures.maps, a[0]);
+  if (!m) return false;
+  result = m->Find(a[1]).has_value() ? 1.0 : 0.0;
+  return true;
+}
+bool Q_MapFindValue(const double* a, double& result) {
+  CDS_Map* m = QuickFind(g_DataStructures.maps, a[0]);
+  if (!m) return false;
+  const std::optional<size_t> at = m->Find(a[1]);
+  return !at || QuickValue(m->entries[*at].value, result);
 }
 // The largest key below the given one: the key just before the first key
 // that is not less. When every key is less, that is the last key.
@@ -377,12 +441,27 @@ void F_GridCell(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   else if (Op == CellOp::Add) AddTo(cell, a[3]);
   else MultiplyBy(cell, a[3]);
 }
+bool Q_GridSet(const double* a, double&) {
+  CDS_Grid* g = QuickFind(g_DataStructures.grids, a[0]);
+  if (!g) return false;
+  const int64_t x = RoundToInt(a[1]);
+  const int64_t y = RoundToInt(a[2]);
+  if (g->Inside(x, y)) SetReal(g->At(static_cast<int32_t>(x), static_cast<int32_t>(y)), a[3]);
+  return true;
+}
 void F_GridGet(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
   CDS_Grid* g = Grid(a);
   if (!g) return;
   const int64_t x = Int64(a[1]);
   const int64_t y = Int64(a[2]);
   if (g->Inside(x, y)) result = g->At(static_cast<int32_t>(x), static_cast<int32_t>(y));
+}
+bool Q_GridGet(const double* a, double& result) {
+  CDS_Grid* g = QuickFind(g_DataStructures.grids, a[0]);
+  if (!g) return false;
+  const int64_t x = RoundToInt(a[1]);
+  const int64_t y = RoundToInt(a[2]);
+  return !g->Inside(x, y) || QuickValue(g->At(static_cast<int32_t>(x), static_cast<int32_t>(y)), result);
 }
 
 // The set, add and multiply operations on an area. A disk set stores only
@@ -483,20 +562,20 @@ void RegisterDataStructureFunctions() {
   RegisterFunction("ds_queue_tail", F_QueueTail, 1);
 
   RegisterCommon<CDS_List>("list");
-  RegisterFunction("ds_list_add", F_ListAdd, 2);
+  SetQuickForm(RegisterFunction("ds_list_add", F_ListAdd, 2), Q_ListAdd);
   RegisterFunction("ds_list_insert", F_ListInsert, 3);
-  RegisterFunction("ds_list_replace", F_ListReplace, 3);
+  SetQuickForm(RegisterFunction("ds_list_replace", F_ListReplace, 3), Q_ListReplace);
   RegisterFunction("ds_list_delete", F_ListDelete, 2);
   RegisterFunction("ds_list_find_index", F_ListFindIndex, 2);
-  RegisterFunction("ds_list_find_value", F_ListFindValue, 2);
+  SetQuickForm(RegisterFunction("ds_list_find_value", F_ListFindValue, 2), Q_ListFindValue);
   RegisterFunction("ds_list_sort", F_ListSort, 2);
 
   RegisterCommon<CDS_Map>("map");
-  RegisterFunction("ds_map_add", F_MapAdd, 3);
-  RegisterFunction("ds_map_replace", F_MapReplace, 3);
+  SetQuickForm(RegisterFunction("ds_map_add", F_MapAdd, 3), Q_MapAdd);
+  SetQuickForm(RegisterFunction("ds_map_replace", F_MapReplace, 3), Q_MapReplace);
   RegisterFunction("ds_map_delete", F_MapDelete, 2);
-  RegisterFunction("ds_map_exists", F_MapExists, 2);
-  RegisterFunction("ds_map_find_value", F_MapFindValue, 2);
+  SetQuickForm(RegisterFunction("ds_map_exists", F_MapExists, 2), Q_MapExists);
+  SetQuickForm(RegisterFunction("ds_map_find_value", F_MapFindValue, 2), Q_MapFindValue);
   RegisterFunction("ds_map_find_previous", F_MapFindPrevious, 2);
   RegisterFunction("ds_map_find_next", F_MapFindNext, 2);
   RegisterFunction("ds_map_find_first", F_MapFindFirst, 1);
@@ -518,10 +597,10 @@ void RegisterDataStructureFunctions() {
   RegisterFunction("ds_grid_width", F_GridWidth, 1);
   RegisterFunction("ds_grid_height", F_GridHeight, 1);
   RegisterFunction("ds_grid_clear", F_GridClear, 2);
-  RegisterFunction("ds_grid_set", F_GridCell<CellOp::Set>, 4);
+  SetQuickForm(RegisterFunction("ds_grid_set", F_GridCell<CellOp::Set>, 4), Q_GridSet);
   RegisterFunction("ds_grid_add", F_GridCell<CellOp::Add>, 4);
   RegisterFunction("ds_grid_multiply", F_GridCell<CellOp::Multiply>, 4);
-  RegisterFunction("ds_grid_get", F_GridGet, 3);
+  SetQuickForm(RegisterFunction("ds_grid_get", F_GridGet, 3), Q_GridGet);
   RegisterGridAreas<false>();
   RegisterGridAreas<true>();
 }

@@ -322,9 +322,8 @@ namespace {
 
 // The hash of a key for the index: equal reals (0 and -0 too) and equal
 // texts hash alike.
-inline size_t KeyHash(const RValue& key) {
-  if (key.kind == VALUE_STRING) return std::hash<std::string_view>{}(key.str.View());
-  const double x = key.real == 0 ? 0.0 : key.real;
+inline size_t KeyHash(double key) {
+  const double x = key == 0 ? 0.0 : key;
   uint64_t bits;
   std::memcpy(&bits, &x, sizeof bits);
   bits ^= bits >> 33;
@@ -332,11 +331,16 @@ inline size_t KeyHash(const RValue& key) {
   bits ^= bits >> 33;
   return static_cast<size_t>(bits);
 }
+inline size_t KeyHash(const RValue& key) {
+  if (key.kind == VALUE_STRING) return std::hash<std::string_view>{}(key.str.View());
+  return KeyHash(key.real);
+}
 
 inline bool SameKey(const RValue& a, const RValue& b) {
   if (a.kind != b.kind) return false;
   return a.kind == VALUE_STRING ? a.str.View() == b.str.View() : a.real == b.real;
 }
+inline bool SameKey(const RValue& a, double b) { return a.kind == VALUE_REAL && a.real == b; }
 
 }  // namespace
 
@@ -366,7 +370,8 @@ void CDS_Map::BuildIndex() const {
   }
 }
 
-size_t CDS_Map::IndexedFind(const RValue& key) const {
+template <typename Key>
+size_t CDS_Map::IndexedFind(const Key& key) const {
   const uint64_t version = entries.Version();
   if (index_.version != version || index_.precision != g_precision) {
     if (index_.searched != version) {
@@ -388,6 +393,15 @@ size_t CDS_Map::IndexedFind(const RValue& key) const {
 
 std::optional<size_t> CDS_Map::Find(const RValue& key) const {
   if (const size_t hit = IndexedFind(key); hit != kNotIndexed) return hit;
+  return Bisect(key);
+}
+
+std::optional<size_t> CDS_Map::Find(double key) const {
+  if (const size_t hit = IndexedFind(key); hit != kNotIndexed) return hit;
+  return Bisect(RValue(key));
+}
+
+std::optional<size_t> CDS_Map::Bisect(const RValue& key) const {
   const size_t at = LowerBound(key);
   if (at < entries.Size() && Compare(entries[at].key, key) == 0) return at;
   return std::nullopt;

@@ -193,6 +193,8 @@ public:
   }
   // The first key that compares equal.
   std::optional<size_t> Find(const RValue& key) const;
+  // The same for the plain real `key`.
+  std::optional<size_t> Find(double key) const;
   // The first position whose key is not less than key, and the first
   // position after the run of keys less than or equal to it.
   size_t LowerBound(const RValue& key) const;
@@ -219,7 +221,11 @@ private:
   // changed that its cost is spread over them, and is only used for the
   // version of the entries and the precision it was built for.
   static constexpr size_t kNotIndexed = ~size_t{0};
-  size_t IndexedFind(const RValue& key) const;
+  // Key: an RValue, or a double for a plain real.
+  template <typename Key>
+  size_t IndexedFind(const Key& key) const;
+  // Find without the index.
+  std::optional<size_t> Bisect(const RValue& key) const;
   void BuildIndex() const;
   struct RSlot {
     const REntry* entry = nullptr;

@@ -20,8 +20,8 @@ protected:
     LanguageTest::TearDown();
   }
 
-  // What a run of a program left: its value or message, the variables of
-  // self and other, and the global ones.
+  // What a run of a program left: its value or message, the errors it
+  // showed, the variables of self and other, and the global ones.
   std::string Trace(const std::string& program, bool compact) {
     SetCompactLoops(compact);
     self_.variables.Clear();
@@ -29,8 +29,10 @@ protected:
     g_GlobalVariables.Clear();
     self_.x = 3;
     other_.x = 5;
+    g_Settings.DisplayErrors = true;
     const Outcome o = Run(program);
     std::string out = o.ran ? "value " + Describe(o.value) : "error " + Visible(o.error);
+    for (const std::string& shown : ShownMessages()) out += " shown " + Visible(shown);
     for (const CVariableList* list : {&self_.variables, &other_.variables, &g_GlobalVariables}) {
       out += " |";
       for (const RVariable& v : list->items()) {
@@ -130,6 +132,26 @@ const char* const kPrograms[] = {
     "var i; for (i = 0; i < global.top; i += 1) x += 1; return x",
     "var i; global.top = 4; for (i = 0; i < global.top; i += 1) global.top -= 0.5; return i",
     "var i; for (i = 0; i < 4; i += 1) hp += i; return hp",
+    // Built-ins with quick forms for plain reals: what they give, what they
+    // leave in the structures, and every case they hand to the full call
+    // (texts, missing structures, positions outside, keys within the
+    // comparison's tolerance).
+    "var m, i, s; m = ds_map_create(); for (i = 0; i < 40; i += 1) ds_map_add(m, i, i * 2); "
+    "for (i = 0; i < 40; i += 1) ds_map_replace(m, i, ds_map_find_value(m, i) + 1); ds_map_replace(m, 7, 'x'); "
+    "ds_map_add(m, 'k', 3); s = ''; for (i = -2; i < 45; i += 1) s += string(ds_map_find_value(m, i)) + "
+    "string(ds_map_exists(m, i)) + ','; return s + string(ds_map_find_value(m, 'k'))",
+    "var m, i, s; m = ds_map_create(); for (i = 0; i < 30; i += 1) ds_map_add(m, i / 10, i); s = 0; "
+    "for (i = 0; i < 30; i += 1) s += ds_map_find_value(m, i / 10 + 0.0000000001) * ds_map_exists(m, 0.3); return s",
+    "var l, i, s; l = ds_list_create(); for (i = 0; i < 10; i += 1) ds_list_add(l + 0.4, i); "
+    "for (i = -1; i < 12; i += 1) ds_list_replace(l, i, i * i); ds_list_replace(l, 4, 'x'); s = ''; "
+    "for (i = -1; i < 12; i += 1) s += string(ds_list_find_value(l, i)) + ','; return s",
+    "var i, s; s = 0; for (i = 0; i < 3; i += 1) s += ds_list_size(i + 5000); return s",
+    "var i, s; s = 0; for (i = 0; i < 3; i += 1) ds_map_replace(i + 5000, 1, 2); return s",
+    "var g, i, s; g = ds_grid_create(4, 3); for (i = 0; i < 14; i += 1) ds_grid_set(g, i mod 5, i div 4, i); "
+    "ds_grid_set(g, 1, 1, 'q'); s = ''; for (i = 0; i < 14; i += 1) s += string(ds_grid_get(g, i mod 4, i div 4)); "
+    "return s",
+    "var l, i; l = ds_list_create(); ds_list_add(l, 5); for (i = 0; i < 3; i += 1) ds_list_size(l)",
+    "var l, i; l = ds_list_create(); x = 4; for (i = 0; i < 3; i += 1) { x = 2; ds_list_add(l, i) }",
     // Counters of repeat loops live while conditions fall back to the tree.
     "var k, s, u; s = 0; repeat (3) { repeat (2) { k = 0; while (u < 3 and k < 2) k += 1; s += k + 1 } } return s",
     "var i; hp = 1; other.hp = 2; for (i = 0; i < 6; i += 1) { hp += i; other.hp *= hp; with (other) hp -= other.hp } "
@@ -148,10 +170,14 @@ TEST_F(CompactLoops, LeaveWhatTheTreeLeaves) {
 TEST_F(CompactLoops, ScriptsWithLoopsLeaveTheirValuesAndArguments) {
   AddScript("sum_to", "var i, s; s = 0; for (i = 1; i <= argument0; i += 1) s += i * argument1; return s");
   AddScript("last", "var i; for (i = 0; i < argument0; i += 1) { r = i; if (argument1 == i) exit }");
+  AddScript("fill", "var i; for (i = 0; i < argument1; i += 1) ds_list_add(argument0, i * argument2); "
+                    "return ds_list_size(argument0) + ds_list_find_value(argument0, argument1 - 1)");
   AddScript("deep", "var i; if (argument0 <= 0) return 1; for (i = 0; i < 2; i += 1) r += deep(argument0 - 1); return r");
   CompileAllScripts();
   for (const char* program :
        {"return sum_to(10, 2) + sum_to(0, 1)", "return sum_to('a', 1)", "return sum_to(4, 'b')",
-        "return last(5, 2)", "return last(5, -1)", "r = 0; return deep(5)", "return deep(3)"})
+        "return last(5, 2)", "return last(5, -1)", "r = 0; return deep(5)", "return deep(3)",
+        "var l; l = ds_list_create(); fill(l, 5, 2); return fill(l, 3, 1)", "return fill(ds_list_create(), 3, 'a')",
+        "return fill(5000, 2, 1)"})
     ExpectSame(program);
 }
