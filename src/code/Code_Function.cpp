@@ -296,6 +296,27 @@ bool CallBuiltinFixed(CRun& run, const RToken& node, RValue& target) {
   return true;
 }
 
+template <int N>
+bool CallScriptFixed(CRun& run, const RToken& node, RValue& target) {
+  ArgumentFrame frame;
+  // Slots not reached yet hold the zero value: clearing them changes nothing.
+  frame.used = N;
+  RValue* args = frame.values;
+  const RToken* children = node.children.data();
+  for (int32_t i = 0; i < N; ++i)
+    if (!EvaluateArgument(run, children[i], args[i])) return false;
+  int64_t index;
+  CScript* script = ScriptOfCall(node, index);
+  if (!script) return false;
+  return RunScript(index, *script, run.self, run.other, target, frame, N);
+}
+
+template bool CallScriptFixed<0>(CRun&, const RToken&, RValue&);
+template bool CallScriptFixed<1>(CRun&, const RToken&, RValue&);
+template bool CallScriptFixed<2>(CRun&, const RToken&, RValue&);
+template bool CallScriptFixed<3>(CRun&, const RToken&, RValue&);
+template bool CallScriptFixed<4>(CRun&, const RToken&, RValue&);
+
 template bool CallBuiltinFixed<0>(CRun&, const RToken&, RValue&);
 template bool CallBuiltinFixed<1>(CRun&, const RToken&, RValue&);
 template bool CallBuiltinFixed<2>(CRun&, const RToken&, RValue&);

@@ -218,6 +218,9 @@ int32_t CallScriptWith(CRun& run, const RToken& node, RValue& target, int32_t co
 // the argument stack.
 template <int N>
 bool CallBuiltinFixed(CRun& run, const RToken& node, RValue& target);
+// A call of a script with N arguments, its argument loop unrolled.
+template <int N>
+bool CallScriptFixed(CRun& run, const RToken& node, RValue& target);
 constexpr int32_t kMaxFixedArity = 4;
 // N when a call node calls a built-in of fixed arity N up to kMaxFixedArity,
 // -1 otherwise.
@@ -225,6 +228,16 @@ int32_t FixedBuiltinArity(const RToken& node);
 // Binds `Bind<Call>` for the call routine of a call node.
 template <template <CallFn> class Bind>
 void BindCallRoutine(RToken& node) {
+  if (node.op == X_CALL_SCRIPT) {
+    switch (node.count()) {
+      case 0: return Bind<CallScriptFixed<0>>::To(node);
+      case 1: return Bind<CallScriptFixed<1>>::To(node);
+      case 2: return Bind<CallScriptFixed<2>>::To(node);
+      case 3: return Bind<CallScriptFixed<3>>::To(node);
+      case 4: return Bind<CallScriptFixed<4>>::To(node);
+      default: return Bind<CallFunction>::To(node);
+    }
+  }
   switch (FixedBuiltinArity(node)) {
     case 0: return Bind<CallBuiltinFixed<0>>::To(node);
     case 1: return Bind<CallBuiltinFixed<1>>::To(node);
