@@ -86,8 +86,7 @@ enum COp : uint8_t {
   // Counter a + 1, then jump to c.
   C_REPEAT_NEXT,
   // The quick form of a built-in with 1 to 4 arguments (as the call after
-  // it), the operands listed from args[d] on (as for the operators, or
-  // argument slot kArgumentOperand - n): when every one is a plain real and
+  // it, whose arguments it reads): when every one is a plain real and
   // the quick form makes the call, its value goes to register a (and to the
   // run's result when `result`) and the code goes on past that call;
   // otherwise on to that call.
@@ -126,8 +125,12 @@ enum COp : uint8_t {
 
 constexpr int32_t kNoTarget = -1;
 constexpr int32_t kNoIndex = -1;  // an element's second index when it has one only
-// Operands of quick forms from this down are argument slots.
+// Arguments of calls (CCompact::args) are registers (from 0 up), `var`
+// slots (-2 - slot, as for the operators), argument slots
+// (kArgumentOperand - n) or constants that are no plain reals
+// (kTextOperand - n for texts[n]).
 constexpr int32_t kArgumentOperand = -(1 << 24);
+constexpr int32_t kTextOperand = kArgumentOperand - kMaxArguments;
 
 enum class Called : uint8_t { Done, Failed, Error };
 struct CInstr;
@@ -160,11 +163,10 @@ struct CInstr {
 
 struct CCompact {
   std::vector<CInstr> code;
-  // The arguments of calls: a register, or -1 - n for the leaf leaves[n]
-  // whose value is copied as it is (a `var` or argument slot, a constant
-  // that is no plain real).
+  // The arguments of calls (see kArgumentOperand); those that are no
+  // registers are passed as they are, whatever they hold.
   std::vector<int32_t> args;
-  std::vector<const RToken*> leaves;
+  std::vector<const RValue*> texts;
   std::vector<double> constants;  // the first registers
   int32_t registers = 0;
 };
@@ -451,33 +453,34 @@ private:
   // is `a`.
   // `result`: a statement whose value becomes the run's result.
   int32_t Call(const RToken& node, uint8_t op, std::vector<int32_t>& uses, bool result = false) {
-    std::vector<int32_t> regs;
+    std::vector<int32_t> operands;
     // A built-in's quick form, unless an argument is a constant that is no
     // plain real.
-    std::vector<int32_t> operands;
     QuickBuiltin quick = node.op == X_CALL_BUILTIN && node.count() > 0 ? FunctionQuickForm(node.id) : nullptr;
     for (const RToken& argument : node.children) {
-      if (ValueLeaf(argument) && !(argument.op == X_CONST && Compact(argument))) {
-        if (argument.op == X_CONST) quick = nullptr;
-        operands.push_back(argument.op == X_VAR_LOCAL ? -2 - argument.slot : kArgumentOperand - argument.slot);
-        p_.leaves.push_back(&argument);
-        regs.push_back(-static_cast<int32_t>(p_.leaves.size()));
+      if (argument.op == X_VAR_LOCAL) {
+        operands.push_back(-2 - argument.slot);
+      } else if (argument.op == X_VAR_ARGUMENT) {
+        operands.push_back(kArgumentOperand - argument.slot);
+      } else if (argument.op == X_CONST && !Compact(argument)) {
+        quick = nullptr;
+        operands.push_back(kTextOperand - static_cast<int32_t>(p_.texts.size()));
+        p_.texts.push_back(&argument.value);
       } else {
-        regs.push_back(Expression(argument, uses));
-        operands.push_back(regs.back());
+        operands.push_back(Expression(argument, uses));
       }
     }
     const int32_t value = NewRegister();
+    const int32_t args = static_cast<int32_t>(p_.args.size());
+    p_.args.insert(p_.args.end(), operands.begin(), operands.end());
     if (quick) {
       CInstr& q = Emit(static_cast<uint8_t>(C_QUICK1 + node.count() - 1));
       q.node = &node;
       q.a = value;
-      q.d = static_cast<int32_t>(p_.args.size());
+      q.d = args;
       q.quick = quick;
       q.result = result;
-      p_.args.insert(p_.args.end(), operands.begin(), operands.end());
     }
-    const int32_t args = static_cast<int32_t>(p_.args.size());
     CInstr& in = Emit(op);
     in.node = &node;
     in.c = node.count();
@@ -486,7 +489,6 @@ private:
     in.caller = CallerFor(node);
     in.a = value;
     in.result = result;
-    p_.args.insert(p_.args.end(), regs.begin(), regs.end());
     // Reading an unset `var` slot fails before the call.
     uses.push_back(Here() - 1);
     return Here() - 1;
@@ -984,23 +986,23 @@ void Retire(CCompact& program, const CInstr* fallback) {
 // false when one is an unset `var` slot (the tree reports that).
 template <int N>
 [[gnu::always_inline]] inline bool FillArguments(CRun& run, const CInstr& in, const double* r, const CCompact& program, RValue* args) {
-  const int32_t* regs = program.args.data() + in.d;
+  const int32_t* operands = program.args.data() + in.d;
   for (int32_t k = 0; k < N; ++k) {
-    if (regs[k] >= 0) {
-      args[k].real = r[regs[k]];
+    const int32_t operand = operands[k];
+    if (operand >= 0) {
+      args[k].real = r[operand];
       continue;
     }
-    const RToken& leaf = *program.leaves[static_cast<size_t>(-1 - regs[k])];
     const RValue* value;
-    if (leaf.op == X_CONST) {
-      value = &leaf.value;
-    } else if (leaf.op == X_VAR_ARGUMENT) {
-      value = &g_ArgumentSlots[leaf.slot];
-    } else {
+    if (operand > kArgumentOperand) {
       if (!run.locals) return false;
-      const RVariable& v = run.locals->slots[static_cast<size_t>(leaf.slot)];
+      const RVariable& v = run.locals->slots[static_cast<size_t>(-2 - operand)];
       if (v.id == CLocalFrame::kUnassigned) return false;
       value = &v.value;
+    } else if (operand > kTextOperand) {
+      value = &g_ArgumentSlots[kArgumentOperand - operand];
+    } else {
+      value = program.texts[static_cast<size_t>(kTextOperand - operand)];
     }
     if (IsPlainReal(*value))
       args[k].real = value->real;
@@ -1010,7 +1012,8 @@ template <int N>
   return true;
 }
 
-// The N operands of a quick form when they are all plain reals.
+// The N arguments of a quick form when they are all plain reals (it has no
+// text constants).
 template <int N>
 [[gnu::always_inline]] inline bool QuickArguments(const int32_t* operands, const double* r, const RVariable* slots,
                                                   double* out) {
