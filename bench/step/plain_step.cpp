@@ -11,13 +11,14 @@
 //     buffer (the runner builds them from the instances every step);
 //   - draws them all with one call through a fixed index list (the quads
 //     off the window are clipped by GL);
-//   - swaps the window's buffers and waits until the frame is drawn. On
-//     SDL's offscreen driver the window is a pbuffer, whose swap does not
-//     wait for the frame; the runner's present copies the drawn frame into
-//     the window's picture, which waits for it, so the plain program waits
-//     too (glFinish), or it would time frames the renderer has not drawn.
-// Moving the instances is the game's logic, not drawing: it is left out of
-// the time.
+//   - swaps the window's buffers, without waiting until the frame is
+//     drawn: the renderer draws it while the next frame is being built, as
+//     it does in the runner, whose present hands the frame to the window's
+//     picture without waiting for it. Each run ends with a wait until every
+//     frame is drawn (glFinish), so that no frame goes untimed.
+// Moving the instances is the game's logic, not drawing; it is timed with
+// the frames here (it is a few additions an instance), while the runner's
+// logic runs beside the renderer.
 //
 // The program measures in-process, after the window and the programs are
 // made and a few frames have warmed the renderer up: RUNS runs of FRAMES
@@ -153,22 +154,22 @@ int main(int argc, char** argv) {
                  GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
     SDL_GL_SwapWindow(window);
-    glFinish();
   };
 
   for (int i = 0; i < 10; ++i) {
     move();
     frame();
   }
+  glFinish();
   std::vector<double> perFrame;
   for (int r = 0; r < runs; ++r) {
-    Clock::duration drawing{};
+    const Clock::time_point start = Clock::now();
     for (int f = 0; f < frames; ++f) {
       move();
-      const Clock::time_point start = Clock::now();
       frame();
-      drawing += Clock::now() - start;
     }
+    glFinish();
+    const Clock::duration drawing = Clock::now() - start;
     perFrame.push_back(std::chrono::duration<double, std::milli>(drawing).count() / frames);
   }
   std::sort(perFrame.begin(), perFrame.end());

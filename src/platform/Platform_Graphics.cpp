@@ -480,6 +480,7 @@ public:
     if (rect.x < 0 || rect.y < 0 || rect.w <= 0 || rect.h <= 0 || rect.x + rect.w > w || rect.y + rect.h > h)
       return false;
     Flush();
+    if (target == 0) RestoreBack();
     out.assign(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h), 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -619,18 +620,22 @@ public:
       const int y1 = std::min(target.height, viewport_.y + std::max(0, viewport_.h));
       if (x0 == 0 && y0 == 0 && x1 == target.width && y1 == target.height) {
         // The whole target (a room as large as the screen): a plain clear,
-        // which the driver does as it draws the frame instead of now.
+        // which the driver does as it draws the frame instead of now. What
+        // the back buffer held before does not matter then.
+        if (target_ == 0) backStale_ = false;
         glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
                      static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
                      static_cast<float>(argb >> 24) / 255.0f);
         glClear(GL_COLOR_BUFFER_BIT | (HasDepth() ? GL_DEPTH_BUFFER_BIT : 0));
         return;
       }
+      if (target_ == 0) RestoreBack();
       if (x1 > x0 && y1 > y0)
         glClearTexSubImage(target.id, 0, x0, y0, 0, x1 - x0, y1 - y0, 1, GL_BGRA, GL_UNSIGNED_BYTE, &argb);
       ClearDepth();
       return;
     }
+    if (target_ == 0) RestoreBack();
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport_.x, viewport_.y, std::max(0, viewport_.w), std::max(0, viewport_.h));
     glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
@@ -652,6 +657,7 @@ public:
   bool SetDepthBuffer(bool on) override {
     Current();
     Flush();
+    RestoreBack();
     if (on == (depthBuffer_ != 0)) return true;
     glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
     bool ok = true;
@@ -769,33 +775,54 @@ public:
   bool Present(const GfxRect& source, const GfxRect& dest) override {
     Current();
     Flush();
-    if (source.w > 0 && source.h > 0 && dest.w > 0 && dest.h > 0) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
-      GfxRect from = source;
-      const bool sameSize = source.w == dest.w && source.h == dest.h;
-      if (!sameSize && StageSource(source)) {
-        // Scaling filters read around the rectangle: from a copy of exactly
-        // its size they read its own edge, not the back buffer beyond it.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, stageFramebuffer_);
-        from = {0, 0, source.w, source.h};
-      }
-      if (sameSize && copyImage_) {
-        CopyPixels(BackBuffer(), source.x, source.y, Canvas(), dest.x, dest.y, source.w, source.h);
-      } else {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, canvasFramebuffer_);
-        glBlitFramebuffer(from.x, from.y, from.x + from.w, from.y + from.h, dest.x, dest.y, dest.x + dest.w,
-                          dest.y + dest.h, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-      }
-    }
+    // A frame that drew nothing presents the picture the game left.
+    RestoreBack();
+    if (source.w > 0 && source.h > 0 && dest.w > 0 && dest.h > 0 && !ExchangeWithCanvas(source, dest))
+      CopyToCanvas(source, dest);
     ShowCanvas();
     glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
     return glGetError() == GL_NO_ERROR;
+  }
+
+  // A present of all of the back buffer to all of the canvas: the two
+  // exchange their textures instead of copying 4 bytes a pixel. The back
+  // buffer then holds the picture before, and gets the presented one back
+  // only when something reads it or draws on part of it.
+  bool ExchangeWithCanvas(const GfxRect& source, const GfxRect& dest) {
+    const GfxRect whole{0, 0, backWidth_, backHeight_};
+    if (source != whole || dest != whole || canvasWidth_ != backWidth_ || canvasHeight_ != backHeight_ ||
+        !copyImage_ || depthBuffer_)
+      return false;
+    std::swap(backTexture_, canvasTexture_);
+    std::swap(backFramebuffer_, canvasFramebuffer_);
+    backStale_ = true;
+    return true;
+  }
+
+  void CopyToCanvas(const GfxRect& source, const GfxRect& dest) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
+    GfxRect from = source;
+    const bool sameSize = source.w == dest.w && source.h == dest.h;
+    if (!sameSize && StageSource(source)) {
+      // Scaling filters read around the rectangle: from a copy of exactly
+      // its size they read its own edge, not the back buffer beyond it.
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, stageFramebuffer_);
+      from = {0, 0, source.w, source.h};
+    }
+    if (sameSize && copyImage_) {
+      CopyPixels(BackBuffer(), source.x, source.y, Canvas(), dest.x, dest.y, source.w, source.h);
+    } else {
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, canvasFramebuffer_);
+      glBlitFramebuffer(from.x, from.y, from.x + from.w, from.y + from.h, dest.x, dest.y, dest.x + dest.w,
+                        dest.y + dest.h, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    }
   }
 
   void FillWindow(const GfxRect& rect, uint32_t rgb) override {
     Current();
     if (rect.w <= 0 || rect.h <= 0) return;
     Flush();
+    RestoreBack();
     glBindFramebuffer(GL_FRAMEBUFFER, canvasFramebuffer_);
     glEnable(GL_SCISSOR_TEST);
     glScissor(rect.x, rect.y, rect.w, rect.h);
@@ -998,6 +1025,14 @@ private:
   }
   GLuint CurrentFramebuffer() const { return CurrentTarget().framebuffer; }
   Texture BackBuffer() const { return {backTexture_, backFramebuffer_, backWidth_, backHeight_}; }
+
+  // After a present that exchanged the back buffer and the canvas: the
+  // presented picture back into the back buffer.
+  void RestoreBack() {
+    if (!backStale_) return;
+    backStale_ = false;
+    CopyPixels(Canvas(), 0, 0, BackBuffer(), 0, 0, backWidth_, backHeight_);
+  }
   Texture Canvas() const { return {canvasTexture_, canvasFramebuffer_, canvasWidth_, canvasHeight_}; }
 
   // A texture to draw from, holding `pixels` (or undefined texels).
@@ -1252,6 +1287,7 @@ private:
 
   // Binds the program and texture of the next draw.
   void Prepare() {
+    if (target_ == 0) RestoreBack();
     const bool textured = texture_ != 0;
     int key = !textured ? 0 : state_.modulate ? 1 : 2;
     if (state_.lighting) key |= kLighting;
@@ -1289,6 +1325,7 @@ private:
     h = std::max(1, h);
     if (w == canvasWidth_ && h == canvasHeight_ && canvasFramebuffer_) return;
     Flush();
+    RestoreBack();
     GLuint texture = 0, framebuffer = 0;
     if (!MakeTarget(w, h, texture, framebuffer)) {
       glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
@@ -1349,6 +1386,7 @@ private:
   bool headless_ = false;
   bool videoStarted_ = false;
   bool copyImage_ = false;     // glCopyImageSubData is there
+  bool backStale_ = false;     // the back buffer holds the picture before the last present
   bool clearTexture_ = false;  // glClearTexSubImage is there
   // The system cursors made so far, by shape.
   SDL_Cursor* cursors_[static_cast<size_t>(CursorShape::SizeAll) + 1] = {};

@@ -43,6 +43,27 @@ TEST(Drawing, ScreenshotsScreenAndSurfaceFilesAgree) {
   EXPECT_EQ(Crop(shot, 40, 26, 16, 16).At(8, 8), surface.At(8, 8));
 }
 
+TEST(Drawing, ARoomAsLargeAsTheScreenKeepsWhatEveryStepDrew) {
+  // A room of the offscreen screen's size that is never cleared: steps 1 to
+  // 3 each draw one more dot beside the last, step 4 draws nothing. Every
+  // dot stays in the window, in the screen the game saves and in the pixels
+  // it reads, and the window after step 4 is the one after step 3.
+  Scratch s;
+  RunResult b = RunProgram(PackPath(), {(TestGamesDir() / "full_screen").string(), "-o", "game.kvg"}, s.Path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  RunResult r = s.RunGame(s / "game.kvg",
+                          {"--steps", "5", "--fast", "--screenshot", "3:three.png", "--screenshot", "4:four.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "2652360 2652360 2652360\n");
+  const CBitmap32 three = LoadImage(s / "three.png");
+  ASSERT_EQ(three.Width(), 1024);
+  ASSERT_EQ(three.Height(), 768);
+  for (int x : {30, 40, 50}) EXPECT_EQ(three.At(x, 20) & 0xFFFFFF, 0xC87828u) << x;
+  EXPECT_EQ(three.At(60, 20) & 0xFFFFFF, 0u);
+  EXPECT_EQ(LoadImage(s / "four.png"), three);
+  EXPECT_EQ(LoadImage(s / "screen.bmp"), three);
+}
+
 TEST(Drawing, TheRoomDrawsLayersTilesAndInstancesThroughTwoViews) {
   // A tiled background, tiles in front of and behind the instances, plain,
   // rotated, scaled and blended sprites, and two views: the left one as it
