@@ -483,9 +483,20 @@ int32_t ExecBreak(CRun&, const RToken&, RValue&) { return ST_BREAK; }
 int32_t ExecContinue(CRun&, const RToken&, RValue&) { return ST_CONTINUE; }
 int32_t ExecNothing(CRun&, const RToken&, RValue&) { return ST_NORMAL; }
 
-int32_t ExecReturn(CRun& run, const RToken& node, RValue& result) {
+[[gnu::always_inline]] inline int32_t Return(CRun& run, const RToken& node, RValue& result) {
   if (TooDeep(run, node)) return ST_ERROR;
   return EvaluateInto(run, node.children[0], result) ? ST_EXIT : ST_ERROR;
+}
+
+int32_t ExecReturn(CRun& run, const RToken& node, RValue& result) { return Return(run, node, result); }
+
+// `if (...) return ...;` without else, the return made here.
+int32_t ExecIfReturn(CRun& run, const RToken& node, RValue& result) {
+  if (TooDeep(run, node)) return ST_ERROR;
+  double condition;
+  if (!Condition(run, node.children[0], "Expression expected", condition)) return ST_ERROR;
+  if (condition > 0.5) return Return(run, node.children[1], result);
+  return ST_NORMAL;
 }
 
 int32_t ExecWith(CRun& run, const RToken& node, RValue& result) {
@@ -573,7 +584,9 @@ void BindNode(RToken& node) {
     case S_APPEND_SELF: node.exec = ExecAppend<OWNER_SELF>; break;
     case S_ASSIGN_ELEM_LOCAL: node.exec = ExecAssignElement<OWNER_LOCAL>; break;
     case S_ASSIGN_ELEM_SELF: node.exec = ExecAssignElement<OWNER_SELF>; break;
-    case S_IF: node.exec = ExecIf; break;
+    case S_IF:
+      node.exec = node.children.size() == 2 && node.children[1].op == S_RETURN ? ExecIfReturn : ExecIf;
+      break;
     case S_WHILE: node.exec = ExecCompact<ExecWhile>; break;
     case S_DO: node.exec = ExecCompact<ExecDo>; break;
     case S_FOR: node.exec = ExecCompact<ExecFor>; break;
