@@ -225,27 +225,35 @@ constexpr int32_t kMaxFixedArity = 4;
 // N when a call node calls a built-in of fixed arity N up to kMaxFixedArity,
 // -1 otherwise.
 int32_t FixedBuiltinArity(const RToken& node);
+// The fixed-arity call routines, by arity.
+template <int N>
+struct ScriptCallOf {
+  static constexpr CallFn kCall = CallScriptFixed<N>;
+};
+template <int N>
+struct BuiltinCallOf {
+  static constexpr CallFn kCall = CallBuiltinFixed<N>;
+};
+// Binds `Bind<Fixed<n>::kCall>` for n up to kMaxFixedArity, CallFunction
+// for any other n.
+template <template <CallFn> class Bind, template <int> class Fixed>
+void BindFixedCall(RToken& node, int32_t n) {
+  switch (n) {
+    case 0: return Bind<Fixed<0>::kCall>::To(node);
+    case 1: return Bind<Fixed<1>::kCall>::To(node);
+    case 2: return Bind<Fixed<2>::kCall>::To(node);
+    case 3: return Bind<Fixed<3>::kCall>::To(node);
+    case 4: return Bind<Fixed<4>::kCall>::To(node);
+    default: return Bind<CallFunction>::To(node);
+  }
+}
 // Binds `Bind<Call>` for the call routine of a call node.
 template <template <CallFn> class Bind>
 void BindCallRoutine(RToken& node) {
-  if (node.op == X_CALL_SCRIPT) {
-    switch (node.count()) {
-      case 0: return Bind<CallScriptFixed<0>>::To(node);
-      case 1: return Bind<CallScriptFixed<1>>::To(node);
-      case 2: return Bind<CallScriptFixed<2>>::To(node);
-      case 3: return Bind<CallScriptFixed<3>>::To(node);
-      case 4: return Bind<CallScriptFixed<4>>::To(node);
-      default: return Bind<CallFunction>::To(node);
-    }
-  }
-  switch (FixedBuiltinArity(node)) {
-    case 0: return Bind<CallBuiltinFixed<0>>::To(node);
-    case 1: return Bind<CallBuiltinFixed<1>>::To(node);
-    case 2: return Bind<CallBuiltinFixed<2>>::To(node);
-    case 3: return Bind<CallBuiltinFixed<3>>::To(node);
-    case 4: return Bind<CallBuiltinFixed<4>>::To(node);
-    default: return Bind<CallFunction>::To(node);
-  }
+  if (node.op == X_CALL_SCRIPT)
+    BindFixedCall<Bind, ScriptCallOf>(node, node.count() <= kMaxFixedArity ? node.count() : -1);
+  else
+    BindFixedCall<Bind, BuiltinCallOf>(node, FixedBuiltinArity(node));
 }
 
 // Runs a compiled program that is known to need no checks (compiled, self
