@@ -94,9 +94,10 @@ enum COp : uint8_t {
   C_QUICK2,
   C_QUICK3,
   C_QUICK4,
-  // Calls of a built-in of fixed arity or of a script with c arguments in the registers
-  // listed from args[d] on. As a statement: the value goes to the run's
-  // result when `result`.
+  // Calls of a built-in of fixed arity with c arguments listed from args[d]
+  // on, or of a script with c arguments (which it evaluates from its call
+  // node). As a statement: the value goes to the run's result when
+  // `result`.
   C_CALL_STATEMENT,
   // As the source of an assignment (statement): a plain real goes to
   // register a; any other value completes the assignment the tree's way,
@@ -449,15 +450,18 @@ private:
     return node.op == X_CONST || node.op == X_VAR_LOCAL || node.op == X_VAR_ARGUMENT;
   }
 
-  // Emits the arguments and the call; the call's place. Its value register
-  // is `a`.
+  // Emits the arguments (those of built-ins) and the call; the call's
+  // place. Its value register is `a`.
   // `result`: a statement whose value becomes the run's result.
   int32_t Call(const RToken& node, uint8_t op, std::vector<int32_t>& uses, bool result = false) {
     std::vector<int32_t> operands;
     // A built-in's quick form, unless an argument is a constant that is no
     // plain real.
     QuickBuiltin quick = node.op == X_CALL_BUILTIN && node.count() > 0 ? FunctionQuickForm(node.id) : nullptr;
+    // A script call evaluates its arguments itself.
+    const bool script = node.op == X_CALL_SCRIPT;
     for (const RToken& argument : node.children) {
+      if (script) break;
       if (argument.op == X_VAR_LOCAL) {
         operands.push_back(-2 - argument.slot);
       } else if (argument.op == X_VAR_ARGUMENT) {
@@ -1029,7 +1033,8 @@ template <int N>
 }
 
 // Calls the built-in or script of a call instruction with its N arguments;
-// Failed, with nothing called, when an argument is an unset `var` slot.
+// for a built-in, Failed with nothing called when an argument is an unset
+// `var` slot.
 template <int N, bool Script>
 Called CallWith(CRun& run, const CInstr& in, const double* r, const CCompact& program, RValue& target) {
   if constexpr (Script) {
@@ -1037,21 +1042,9 @@ Called CallWith(CRun& run, const CInstr& in, const double* r, const CCompact& pr
     // A script that leaves nothing gives the zero value where its value is
     // used; as a statement it leaves the run's result as it was.
     if (in.op != C_CALL_STATEMENT) target = RValue();
-    struct Context {
-      CRun& run;
-      const CInstr& in;
-      const double* r;
-      const CCompact& program;
-    } context{run, in, r, program};
-    const auto fill = [](const void* c, RValue* slots) {
-      const Context& x = *static_cast<const Context*>(c);
-      return FillArguments<N>(x.run, x.in, x.r, x.program, slots);
-    };
-    switch (CallScriptWith(run, *in.node, target, N, fill, &context)) {
-      case 1: return Called::Done;
-      case 0: return Called::Failed;
-      default: return Called::Error;
-    }
+    // The script reads its arguments from the call's nodes, as the tree
+    // does: for a script, that costs less than passing them from here.
+    return CallScriptFixed<N>(run, *in.node, target) ? Called::Done : Called::Error;
   } else {
     RValue args[N > 0 ? N : 1];
     if (!FillArguments<N>(run, in, r, program, args)) return Called::Failed;

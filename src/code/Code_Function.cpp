@@ -250,17 +250,6 @@ CScript* ScriptOfCall(const RToken& node, int64_t& index) {
 
 }  // namespace
 
-int32_t CallScriptWith(CRun& run, const RToken& node, RValue& target, int32_t count, ArgumentFill fill,
-                       const void* context) {
-  int64_t index;
-  CScript* script = ScriptOfCall(node, index);
-  if (!script) return -1;
-  ArgumentFrame frame;
-  frame.used = count;
-  if (!fill(context, frame.values)) return 0;
-  return RunScript(index, *script, run.self, run.other, target, frame, count) ? 1 : -1;
-}
-
 bool CallFunction(CRun& run, const RToken& node, RValue& target) {
   ArgumentFrame frame;
   RValue* args = frame.values;

@@ -206,13 +206,6 @@ void ReleaseLocals(CRun& run);
 // Calls (Code_Function.cpp).
 using CallFn = bool (*)(CRun& run, const RToken& node, RValue& target);
 bool CallFunction(CRun& run, const RToken& node, RValue& target);
-// Calls the script of a script call node with `count` arguments that `fill`
-// writes into the slots of the call's frame (which hold the zero value).
-// 1 when the script ran, 0 when `fill` refused (nothing ran), -1 after an
-// error.
-using ArgumentFill = bool (*)(const void* context, RValue* slots);
-int32_t CallScriptWith(CRun& run, const RToken& node, RValue& target, int32_t count, ArgumentFill fill,
-                       const void* context);
 // A call of a built-in function of fixed arity with N arguments: its
 // arguments live on the native stack for the call instead of in a frame of
 // the argument stack.
