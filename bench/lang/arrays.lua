@@ -2,7 +2,7 @@ local i, j, k, s
 local a, b = {}, {}
 s = 0
 k = 0
-while k < 120 do
+while k < 360 do
   i = 0 while i < 30000 do a[i] = i + k i = i + 1 end
   i = 0 while i < 30000 do s = s + a[i] i = i + 1 end
   i = 0 while i < 100 do

@@ -5,7 +5,7 @@ local self = {}
 self.bonus = 1
 self.total = 0
 k = 0
-while k < 4000 do
+while k < 12000 do
   for n = 1, #things do local t = things[n]
     t.hp = t.hp + self.bonus
     t.power = t.hp * 2 + t.x

@@ -1,7 +1,7 @@
 local i, j, s
 s = 0
 i = 0
-while i < 6000 do
+while i < 18000 do
   j = 0
   while j < 2000 do
     s = s + i * j % 7
