@@ -404,6 +404,7 @@ void BindExpression(RToken& node) {
     case X_CALL_BUILTIN:
     case X_CALL_SCRIPT:
       BindCallRoutine<BindCallExpression>(node);
+      if (node.op == X_CALL_SCRIPT && node.count() <= kMaxFixedArity) node.num = ScriptCallNumber(node.count());
       return;
     case X_NEG:
       node.num = NumUnary<TK_MINUS>;

@@ -286,7 +286,7 @@ bool CallBuiltinFixed(CRun& run, const RToken& node, RValue& target) {
 }
 
 template <int N>
-bool CallScriptFixed(CRun& run, const RToken& node, RValue& target) {
+[[gnu::always_inline]] inline bool ScriptCall(CRun& run, const RToken& node, RValue& target) {
   ArgumentFrame frame;
   // Slots not reached yet hold the zero value: clearing them changes nothing.
   frame.used = N;
@@ -298,6 +298,31 @@ bool CallScriptFixed(CRun& run, const RToken& node, RValue& target) {
   CScript* script = ScriptOfCall(node, index);
   if (!script) return false;
   return RunScript(index, *script, run.self, run.other, target, frame, N);
+}
+
+template <int N>
+bool CallScriptFixed(CRun& run, const RToken& node, RValue& target) {
+  return ScriptCall<N>(run, node, target);
+}
+
+template <int N>
+NumResult NumScriptFixed(CRun& run, const RToken& node, double& real, RValue& value) {
+  if (TooDeep(run, node) || !ScriptCall<N>(run, node, value)) return NumResult::Error;
+  if (IsPlainReal(value)) {
+    real = value.real;
+    return NumResult::Real;
+  }
+  return NumResult::Value;
+}
+
+NumFn ScriptCallNumber(int32_t count) {
+  switch (count) {
+    case 0: return NumScriptFixed<0>;
+    case 1: return NumScriptFixed<1>;
+    case 2: return NumScriptFixed<2>;
+    case 3: return NumScriptFixed<3>;
+    default: return NumScriptFixed<4>;
+  }
 }
 
 template bool CallScriptFixed<0>(CRun&, const RToken&, RValue&);

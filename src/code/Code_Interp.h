@@ -214,6 +214,9 @@ bool CallBuiltinFixed(CRun& run, const RToken& node, RValue& target);
 // A call of a script with N arguments, its argument loop unrolled.
 template <int N>
 bool CallScriptFixed(CRun& run, const RToken& node, RValue& target);
+// The number routine of a script call with `count` arguments up to
+// kMaxFixedArity: the call and the test of its value in one routine.
+NumFn ScriptCallNumber(int32_t count);
 constexpr int32_t kMaxFixedArity = 4;
 // N when a call node calls a built-in of fixed arity N up to kMaxFixedArity,
 // -1 otherwise.
