@@ -38,7 +38,7 @@ CDS_Grid* Grid(Args a) { return Find(g_DataStructures.grids, a[0]); }
 // to the handler, and do exactly what it does otherwise.
 template <typename T>
 T* QuickFind(CDS_Table<T>& table, double handle) {
-  return table.Get(RoundToInt(handle));
+  return table.GetByReal(handle);
 }
 // The value of `v` as a call's value, when it is a plain real.
 bool QuickValue(const RValue& v, double& result) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "code/Variable_Value.h"
+#include "runner/Support_Number.h"
 
 // --- Element comparison ---
 
@@ -343,6 +345,7 @@ class CDS_Table {
 public:
   template <typename... Args>
   int32_t Create(Args&&... args) {
+    Forget();
     auto structure = std::make_unique<T>(std::forward<Args>(args)...);
     for (size_t i = 0; i < slots_.size(); ++i) {
       if (!slots_[i]) {
@@ -357,15 +360,32 @@ public:
     return handle >= 0 && static_cast<uint64_t>(handle) < slots_.size() ? slots_[static_cast<size_t>(handle)].get()
                                                                          : nullptr;
   }
+  // Get for a handle given as a real, rounded. Loops ask for the same
+  // handle again and again: the last one asked for is remembered.
+  T* GetByReal(double handle) const {
+    if (handle == lastHandle_) return last_;
+    last_ = Get(RoundToInt(handle));
+    lastHandle_ = handle;
+    return last_;
+  }
   bool Destroy(int64_t handle) {
     if (!Get(handle)) return false;
+    Forget();
     slots_[static_cast<size_t>(handle)].reset();
     return true;
   }
-  void Clear() { slots_.clear(); }
+  void Clear() {
+    Forget();
+    slots_.clear();
+  }
 
 private:
+  void Forget() { lastHandle_ = std::numeric_limits<double>::quiet_NaN(); }
+
   std::vector<std::unique_ptr<T>> slots_;
+  // No handle equals NaN.
+  mutable double lastHandle_ = std::numeric_limits<double>::quiet_NaN();
+  mutable T* last_ = nullptr;
 };
 
 // Every structure of the program, by kind.

@@ -147,6 +147,9 @@ const char* const kPrograms[] = {
     "for (i = -1; i < 12; i += 1) s += string(ds_list_find_value(l, i)) + ','; return s",
     "var i, s; s = 0; for (i = 0; i < 3; i += 1) s += ds_list_size(i + 5000); return s",
     "var i, s; s = 0; for (i = 0; i < 3; i += 1) ds_map_replace(i + 5000, 1, 2); return s",
+    "var l, m, i, s; l = ds_list_create(); for (i = 0; i < 3; i += 1) ds_list_add(l, i); ds_list_destroy(l); "
+    "s = 0; for (i = 0; i < 3; i += 1) s += ds_list_size(l); m = ds_list_create(); ds_list_add(m, 7); "
+    "for (i = 0; i < 3; i += 1) s += ds_list_size(l) * 10 + ds_list_find_value(m, 0); return s",
     "var g, i, s; g = ds_grid_create(4, 3); for (i = 0; i < 14; i += 1) ds_grid_set(g, i mod 5, i div 4, i); "
     "ds_grid_set(g, 1, 1, 'q'); s = ''; for (i = 0; i < 14; i += 1) s += string(ds_grid_get(g, i mod 4, i div 4)); "
     "return s",
