@@ -230,7 +230,7 @@ bool Q_MapAdd(const double* a, double&) {
 bool Q_MapReplace(const double* a, double&) {
   CDS_Map* m = QuickFind(g_DataStructures.maps, a[0]);
   if (!m) return false;
-  if (std::optional<size_t> at = m->Find(a[1])) SetReal(m->entries[*at].value, a[2]);
+  if (CDS_Map::REntry* e = m->FindEntry(a[1])) SetReal(e->value, a[2]);
   return true;
 }
 void F_MapDelete(CInstance*, CInstance*, int32_t, RValue&, Args a) {
@@ -249,14 +249,14 @@ void F_MapFindValue(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
 bool Q_MapExists(const double* a, double& result) {
   CDS_Map* m = QuickFind(g_DataStructures.maps, a[0]);
   if (!m) return false;
-  result = m->Find(a[1]).has_value() ? 1.0 : 0.0;
+  result = m->FindEntry(a[1]) ? 1.0 : 0.0;
   return true;
 }
 bool Q_MapFindValue(const double* a, double& result) {
   CDS_Map* m = QuickFind(g_DataStructures.maps, a[0]);
   if (!m) return false;
-  const std::optional<size_t> at = m->Find(a[1]);
-  return !at || QuickValue(m->entries[*at].value, result);
+  const CDS_Map::REntry* e = m->FindEntry(a[1]);
+  return !e || QuickValue(e->value, result);
 }
 // The largest key below the given one: the key just before the first key
 // that is not less. When every key is less, that is the last key.

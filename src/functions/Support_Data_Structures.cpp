@@ -371,34 +371,36 @@ void CDS_Map::BuildIndex() const {
 }
 
 template <typename Key>
-size_t CDS_Map::IndexedFind(const Key& key) const {
+const CDS_Map::RSlot* CDS_Map::IndexedSlot(const Key& key) const {
   const uint64_t version = entries.Version();
   if (index_.version != version || index_.precision != g_precision) {
     if (index_.searched != version) {
       index_.searched = version;
       index_.searches = 0;
     }
-    if (++index_.searches < std::max<size_t>(16, entries.Size() / 8)) return kNotIndexed;
+    if (++index_.searches < std::max<size_t>(16, entries.Size() / 8)) return nullptr;
     BuildIndex();
   }
   const std::vector<RSlot>& slots = index_.slots;
-  if (slots.empty()) return kNotIndexed;
+  if (slots.empty()) return nullptr;
   const size_t mask = slots.size() - 1;
   for (size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
     const RSlot& slot = slots[i];
-    if (!slot.entry) return kNotIndexed;
-    if (SameKey(slot.entry->key, key)) return slot.pos;
+    if (!slot.entry) return nullptr;
+    if (SameKey(slot.entry->key, key)) return &slot;
   }
 }
 
 std::optional<size_t> CDS_Map::Find(const RValue& key) const {
-  if (const size_t hit = IndexedFind(key); hit != kNotIndexed) return hit;
+  if (const RSlot* hit = IndexedSlot(key)) return hit->pos;
   return Bisect(key);
 }
 
-std::optional<size_t> CDS_Map::Find(double key) const {
-  if (const size_t hit = IndexedFind(key); hit != kNotIndexed) return hit;
-  return Bisect(RValue(key));
+CDS_Map::REntry* CDS_Map::FindEntry(double key) {
+  // The index points at the entries of this map, which is not const here.
+  if (const RSlot* hit = IndexedSlot(key)) return const_cast<REntry*>(hit->entry);
+  const std::optional<size_t> at = Bisect(RValue(key));
+  return at ? &entries[*at] : nullptr;
 }
 
 std::optional<size_t> CDS_Map::Bisect(const RValue& key) const {

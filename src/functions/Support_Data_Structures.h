@@ -195,8 +195,8 @@ public:
   }
   // The first key that compares equal.
   std::optional<size_t> Find(const RValue& key) const;
-  // The same for the plain real `key`.
-  std::optional<size_t> Find(double key) const;
+  // The entry Find gives for the plain real `key`, or null.
+  REntry* FindEntry(double key);
   // The first position whose key is not less than key, and the first
   // position after the run of keys less than or equal to it.
   size_t LowerBound(const RValue& key) const;
@@ -222,10 +222,11 @@ private:
   // built after enough searches since the entries or the precision last
   // changed that its cost is spread over them, and is only used for the
   // version of the entries and the precision it was built for.
-  static constexpr size_t kNotIndexed = ~size_t{0};
-  // Key: an RValue, or a double for a plain real.
+  struct RSlot;
+  // The index's slot of `key` (an RValue, or a double for a plain real),
+  // or null when the index does not answer.
   template <typename Key>
-  size_t IndexedFind(const Key& key) const;
+  const RSlot* IndexedSlot(const Key& key) const;
   // Find without the index.
   std::optional<size_t> Bisect(const RValue& key) const;
   void BuildIndex() const;
