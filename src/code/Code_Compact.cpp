@@ -1041,7 +1041,7 @@ Called CallWith(CRun& run, const CInstr& in, const double* r, const CCompact& pr
     if (TooDeep(run, *in.node)) return Called::Error;
     // A script that leaves nothing gives the zero value where its value is
     // used; as a statement it leaves the run's result as it was.
-    if (in.op != C_CALL_STATEMENT) target = RValue();
+    if (in.op != C_CALL_STATEMENT) SetReal(target, 0);
     // The script reads its arguments from the call's nodes, as the tree
     // does: for a script, that costs less than passing them from here.
     return CallScriptFixed<N>(run, *in.node, target) ? Called::Done : Called::Error;
@@ -1050,7 +1050,7 @@ Called CallWith(CRun& run, const CInstr& in, const double* r, const CCompact& pr
     if (!FillArguments<N>(run, in, r, program, args)) return Called::Failed;
     if (TooDeep(run, *in.node)) return Called::Error;
     // The handler overwrites a fresh zero value.
-    target = RValue();
+    SetReal(target, 0);
     in.handler(run.self, run.other, N, target, args);
     return Called::Done;
   }

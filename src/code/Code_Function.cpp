@@ -145,18 +145,24 @@ private:
 // `var` and argument slots are copied on the spot, anything else evaluated
 // through its number routine.
 [[gnu::always_inline]] inline bool EvaluateArgument(CRun& run, const RToken& node, RValue& slot) {
+  // The slot holds the zero value: a copy needs to let nothing go.
+  const auto copy = [&slot](const RValue& v) {
+    slot.kind = v.kind;
+    slot.real = v.real;
+    if (!v.str.Empty()) slot.str = v.str;
+  };
   switch (node.op) {
     case X_CONST:
-      slot = node.value;
+      copy(node.value);
       return true;
     case X_VAR_ARGUMENT:
-      slot = g_ArgumentSlots[node.slot];
+      copy(g_ArgumentSlots[node.slot]);
       return true;
     case X_VAR_LOCAL:
       if (run.locals) {
         const RVariable& v = run.locals->slots[static_cast<size_t>(node.slot)];
         if (v.id != CLocalFrame::kUnassigned) {
-          slot = v.value;
+          copy(v.value);
           return true;
         }
       }
@@ -261,7 +267,7 @@ bool CallFunction(CRun& run, const RToken& node, RValue& target) {
   }
   if (node.id < kScriptIdBase) {
     // The handler overwrites a fresh zero value.
-    target = RValue();
+    SetReal(target, 0);
     Table().entries[static_cast<size_t>(node.id)].handler(run.self, run.other, count, target, args);
     return true;
   }
@@ -280,7 +286,7 @@ bool CallBuiltinFixed(CRun& run, const RToken& node, RValue& target) {
   for (int32_t i = 0; i < N; ++i)
     if (!EvaluateArgument(run, children[i], args[i])) return false;
   // The handler overwrites a fresh zero value.
-  target = RValue();
+  SetReal(target, 0);
   Table().entries[static_cast<size_t>(node.id)].handler(run.self, run.other, N, target, args);
   return true;
 }
