@@ -182,24 +182,31 @@ struct SubOp {
 struct MulOp {
   static bool Real(double a, double b, double& r) { return r = a * b, true; }
 };
-// Comparisons of reals go through their difference.
+// Comparisons of reals go through their difference; of texts, through the
+// comparison of their bytes (`c`).
 struct LessOp {
   static bool Real(double a, double b, double& r) { return r = (a - b) < 0 ? 1 : 0, true; }
+  static bool Text(int c) { return c < 0; }
 };
 struct LessEqualOp {
   static bool Real(double a, double b, double& r) { return r = (a - b) <= 0 ? 1 : 0, true; }
+  static bool Text(int c) { return c <= 0; }
 };
 struct GreaterOp {
   static bool Real(double a, double b, double& r) { return r = (a - b) > 0 ? 1 : 0, true; }
+  static bool Text(int c) { return c > 0; }
 };
 struct GreaterEqualOp {
   static bool Real(double a, double b, double& r) { return r = (a - b) >= 0 ? 1 : 0, true; }
+  static bool Text(int c) { return c >= 0; }
 };
 struct EqualOp {
   static bool Real(double a, double b, double& r) { return r = (a - b) == 0 ? 1 : 0, true; }
+  static bool Text(int c) { return c == 0; }
 };
 struct NotEqualOp {
   static bool Real(double a, double b, double& r) { return r = (a - b) == 0 ? 0 : 1, true; }
+  static bool Text(int c) { return c != 0; }
 };
 // The other operators by their code.
 template <int32_t Code>
@@ -231,6 +238,36 @@ template <class Op>
   return Mixed(run, node, left, a, value, right, b, rightValue);
 }
 
+// The value a leaf holds (a constant, a set `var` slot, an argument slot),
+// or null.
+inline const RValue* LeafValue(const CRun& run, const RToken& node) {
+  switch (node.op) {
+    case X_CONST: return &node.value;
+    case X_VAR_ARGUMENT: return &g_ArgumentSlots[node.slot];
+    case X_VAR_LOCAL:
+      if (run.locals) {
+        const RVariable& v = run.locals->slots[static_cast<size_t>(node.slot)];
+        if (v.id != CLocalFrame::kUnassigned) return &v.value;
+      }
+      return nullptr;
+    default: return nullptr;
+  }
+}
+
+// Two leaves holding texts, compared where they are: the result is a real
+// that keeps the left text, as the operator routine gives it.
+template <class Op>
+[[gnu::noinline]] bool CompareTextLeaves(const CRun& run, const RToken& node, RValue& value) {
+  const RValue* x = LeafValue(run, node.children[0]);
+  const RValue* y = LeafValue(run, node.children[1]);
+  if (!x || !y || x->kind != VALUE_STRING || y->kind != VALUE_STRING) return false;
+  const bool holds = Op::Text(x->str.View().compare(y->str.View()));
+  value.str = x->str;
+  value.kind = VALUE_REAL;
+  value.real = holds ? 1 : 0;
+  return true;
+}
+
 // Two leaves holding plain reals need no calls and no values; anything
 // else is evaluated the full way (reading a leaf twice changes nothing).
 template <class Op>
@@ -239,6 +276,8 @@ NumResult NumBinary(CRun& run, const RToken& node, double& real, RValue& value) 
   if (PlainLeafOrField(run, node.children[0], a) && PlainLeafOrField(run, node.children[1], b) &&
       Op::Real(a, b, real))
     return NumResult::Real;
+  if constexpr (requires { Op::Text(0); })
+    if (CompareTextLeaves<Op>(run, node, value)) return NumResult::Value;
   return NumBinaryFull<Op>(run, node, real, value);
 }
 

@@ -1,7 +1,8 @@
-// The operators: every case is checked three ways, because each takes its
+// The operators: every case is checked four ways, because each takes its
 // own path through the compiler and the interpreter: folded at compile
 // time (both operands literals), at run time with both operands read from
-// variables, and at run time with a literal right operand.
+// variables of the instance or from `var` variables, and at run time with a
+// literal right operand.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,16 +21,18 @@ protected:
     std::string suffix;  // what follows it
     std::string right;   // the right operand as written
   };
-  // The three programs for `left op right`.
+  // The four programs for `left op right`: constants, variables of the
+  // instance, a variable and a constant, `var` variables.
   static std::vector<Form> Forms(const std::string& left, const std::string& op, const std::string& right) {
     return {
         {"return " + left + " " + op + " ", "", right},
         {"l = " + left + "; r = " + right + "; return l " + op + " ", "", "r"},
         {"l = " + left + "; return l " + op + " ", "", right},
+        {"var l, r; l = " + left + "; r = " + right + "; return l " + op + " ", "", "r"},
     };
   }
 
-  // The operator gives `expected`, in all three forms.
+  // The operator gives `expected`, in all four forms.
   void ExpectBinary(const std::string& left, const std::string& op, const std::string& right,
                     const Expected& expected) {
     for (const Form& f : Forms(left, op, right)) {
@@ -38,7 +41,7 @@ protected:
     }
   }
 
-  // The operator fails with `message` at its right operand, in all three
+  // The operator fails with `message` at its right operand, in all four
   // forms: at compile time when folded, at run time otherwise.
   void ExpectBinaryError(const std::string& left, const std::string& op, const std::string& right,
                          const std::string& message) {
@@ -256,6 +259,8 @@ TEST_F(Operators, ComparisonResultKeepsTheLeftText) {
   // switch sees.
   EXPECT_VALUE("r = 0; switch ('ab') { case ('ab' == 'x'): r = 1 } return r", Real(1));
   EXPECT_VALUE("s = 'ab'; c = s < 'a'; r = 0; switch ('ab') { case c: r = 1 } return r", Real(1));
+  EXPECT_VALUE("var s, t, c; s = 'ab'; t = 'a'; c = s < t; r = 0; switch ('ab') { case c: r = 1 } return r",
+               Real(1));
   EXPECT_VALUE("s = 'ab'; c = s < 'a'; return c + 1", Real(1));
   EXPECT_VALUE("s = 'ab'; return s == 'ab'", Real(1));
 }
