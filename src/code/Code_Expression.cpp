@@ -238,22 +238,6 @@ template <class Op>
   return Mixed(run, node, left, a, value, right, b, rightValue);
 }
 
-// The value a leaf holds (a constant, a set `var` slot, an argument slot),
-// or null.
-inline const RValue* LeafValue(const CRun& run, const RToken& node) {
-  switch (node.op) {
-    case X_CONST: return &node.value;
-    case X_VAR_ARGUMENT: return &g_ArgumentSlots[node.slot];
-    case X_VAR_LOCAL:
-      if (run.locals) {
-        const RVariable& v = run.locals->slots[static_cast<size_t>(node.slot)];
-        if (v.id != CLocalFrame::kUnassigned) return &v.value;
-      }
-      return nullptr;
-    default: return nullptr;
-  }
-}
-
 // Two leaves holding texts, compared where they are: the result is a real
 // that keeps the left text, as the operator routine gives it.
 template <class Op>

@@ -254,27 +254,40 @@ CScript* ScriptOfCall(const RToken& node, int64_t& index) {
   return script && script->code ? script : nullptr;
 }
 
+// The first `count` arguments of a call node into `args` (zero values).
+[[gnu::always_inline]] inline bool EvaluateArguments(CRun& run, const RToken& node, RValue* args, int32_t count) {
+  const RToken* children = node.children.data();
+  for (int32_t i = 0; i < count; ++i)
+    if (!EvaluateArgument(run, children[i], args[i])) return false;
+  return true;
+}
+
+// Runs the script of a script call node with its arguments in `frame`;
+// false when it has no code or failed.
+[[gnu::always_inline]] inline bool RunScriptOfCall(CRun& run, const RToken& node, RValue& target,
+                                                   ArgumentFrame& frame, int32_t count) {
+  int64_t index;
+  CScript* script = ScriptOfCall(node, index);
+  if (!script) return false;
+  return RunScript(index, *script, run.self, run.other, target, frame, count);
+}
+
 }  // namespace
 
 bool CallFunction(CRun& run, const RToken& node, RValue& target) {
   ArgumentFrame frame;
   RValue* args = frame.values;
   const int32_t count = node.count();
-  const RToken* children = node.children.data();
-  for (int32_t i = 0; i < count; ++i) {
-    frame.used = i + 1;
-    if (!EvaluateArgument(run, children[i], args[i])) return false;
-  }
+  // Slots not reached yet hold the zero value: clearing them changes nothing.
+  frame.used = count;
+  if (!EvaluateArguments(run, node, args, count)) return false;
   if (node.id < kScriptIdBase) {
     // The handler overwrites a fresh zero value.
     SetReal(target, 0);
     Table().entries[static_cast<size_t>(node.id)].handler(run.self, run.other, count, target, args);
     return true;
   }
-  int64_t index;
-  CScript* script = ScriptOfCall(node, index);
-  if (!script) return false;
-  return RunScript(index, *script, run.self, run.other, target, frame, count);
+  return RunScriptOfCall(run, node, target, frame, count);
 }
 
 template <int N>
@@ -282,9 +295,7 @@ bool CallBuiltinFixed(CRun& run, const RToken& node, RValue& target) {
   // A built-in of fixed arity reads exactly its N arguments and keeps none
   // of them beyond the call.
   RValue args[N > 0 ? N : 1];
-  const RToken* children = node.children.data();
-  for (int32_t i = 0; i < N; ++i)
-    if (!EvaluateArgument(run, children[i], args[i])) return false;
+  if (!EvaluateArguments(run, node, args, N)) return false;
   // The handler overwrites a fresh zero value.
   SetReal(target, 0);
   Table().entries[static_cast<size_t>(node.id)].handler(run.self, run.other, N, target, args);
@@ -296,14 +307,8 @@ template <int N>
   ArgumentFrame frame;
   // Slots not reached yet hold the zero value: clearing them changes nothing.
   frame.used = N;
-  RValue* args = frame.values;
-  const RToken* children = node.children.data();
-  for (int32_t i = 0; i < N; ++i)
-    if (!EvaluateArgument(run, children[i], args[i])) return false;
-  int64_t index;
-  CScript* script = ScriptOfCall(node, index);
-  if (!script) return false;
-  return RunScript(index, *script, run.self, run.other, target, frame, N);
+  if (!EvaluateArguments(run, node, frame.values, N)) return false;
+  return RunScriptOfCall(run, node, target, frame, N);
 }
 
 template <int N>

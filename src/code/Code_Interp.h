@@ -56,6 +56,21 @@ extern RValue* g_ArgumentSlots;
   return NumResult::Value;
 }
 
+// The value a leaf holds (a constant, a set `var` slot, an argument slot),
+// or null.
+[[gnu::always_inline]] inline const RValue* LeafValue(const CRun& run, const RToken& node) {
+  switch (node.op) {
+    case X_CONST: return &node.value;
+    case X_VAR_LOCAL: {
+      if (!run.locals) return nullptr;
+      const RVariable& slot = run.locals->slots[static_cast<size_t>(node.slot)];
+      return slot.id == CLocalFrame::kUnassigned ? nullptr : &slot.value;
+    }
+    case X_VAR_ARGUMENT: return &g_ArgumentSlots[node.slot];
+    default: return nullptr;
+  }
+}
+
 // A leaf that holds a plain real (a real constant, an assigned `var` slot
 // or an argument slot holding a real without text): its number, read
 // without side effects. False for anything else, which is then evaluated
