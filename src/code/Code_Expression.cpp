@@ -252,12 +252,27 @@ template <class Op>
   return true;
 }
 
+// A leaf operand's plain real (PlainLeafOrField); with `Users`, also a user
+// variable of self or other.
+template <bool Users>
+[[gnu::always_inline]] inline bool PlainOperand(const CRun& run, const RToken& node, double& real) {
+  if constexpr (Users) {
+    if (node.op == X_VAR_SELF || node.op == X_VAR_OTHER) {
+      const RVariable* v = (node.op == X_VAR_OTHER ? run.other : run.self)->variables.Find(node.id);
+      if (!v || !IsPlainReal(v->value)) return false;
+      real = v->value.real;
+      return true;
+    }
+  }
+  return PlainLeafOrField(run, node, real);
+}
+
 // Two leaves holding plain reals need no calls and no values; anything
 // else is evaluated the full way (reading a leaf twice changes nothing).
-template <class Op>
+template <class Op, bool Users>
 NumResult NumBinary(CRun& run, const RToken& node, double& real, RValue& value) {
   double a, b;
-  if (PlainLeafOrField(run, node.children[0], a) && PlainLeafOrField(run, node.children[1], b) &&
+  if (PlainOperand<Users>(run, node.children[0], a) && PlainOperand<Users>(run, node.children[1], b) &&
       Op::Real(a, b, real))
     return NumResult::Real;
   if constexpr (requires { Op::Text(0); })
@@ -278,10 +293,10 @@ NumResult NumBinary(CRun& run, const RToken& node, double& real, RValue& value) 
   if (!ApplyBinary(*run.code, node.children[1].pos, node.id, rightValue, value)) return NumResult::Error;
   return NumResult::Value;
 }
-template <class Op>
+template <class Op, bool Users>
 NumResult NumBinaryLeafLeft(CRun& run, const RToken& node, double& real, RValue& value) {
   double a;
-  if (!PlainLeafOrField(run, node.children[0], a)) return NumBinaryFull<Op>(run, node, real, value);
+  if (!PlainOperand<Users>(run, node.children[0], a)) return NumBinaryFull<Op>(run, node, real, value);
   const RToken& r = node.children[1];
   double b;
   const NumResult right = r.num(run, r, b, value);
@@ -303,10 +318,10 @@ template <class Op>
   return NumResult::Value;
 }
 
-template <class Op>
+template <class Op, bool Users>
 NumResult NumBinaryConstant(CRun& run, const RToken& node, double& real, RValue& value) {
   double a;
-  if (PlainLeafOrField(run, node.children[0], a) && Op::Real(a, node.value.real, real)) return NumResult::Real;
+  if (PlainOperand<Users>(run, node.children[0], a) && Op::Real(a, node.value.real, real)) return NumResult::Real;
   return NumBinaryConstantFull<Op>(run, node, real, value);
 }
 
@@ -331,24 +346,40 @@ NumResult NumUnary(CRun& run, const RToken& node, double& real, RValue& value) {
 }
 
 // Whether a node can ever be a leaf that PlainLeaf reads.
+bool IsUserLeaf(const RToken& node) { return node.op == X_VAR_SELF || node.op == X_VAR_OTHER; }
 bool MayBeLeaf(const RToken& node) {
-  return node.op == X_CONST || node.op == X_VAR_LOCAL || node.op == X_VAR_ARGUMENT || IsFieldLeaf(node);
+  return node.op == X_CONST || node.op == X_VAR_LOCAL || node.op == X_VAR_ARGUMENT || IsFieldLeaf(node) ||
+         IsUserLeaf(node);
+}
+
+template <class Op, bool Users>
+void BindLeafBinary(RToken& node, bool constant, bool leaves) {
+  if (constant) {
+    node.num = leaves ? NumBinaryConstant<Op, Users> : NumBinaryConstantFull<Op>;
+    node.eval = leaves ? EvalFromNum<NumBinaryConstant<Op, Users>> : EvalFromNum<NumBinaryConstantFull<Op>>;
+  } else if (leaves) {
+    node.num = NumBinary<Op, Users>;
+    node.eval = EvalFromNum<NumBinary<Op, Users>>;
+  } else {
+    node.num = NumBinaryLeafLeft<Op, Users>;
+    node.eval = EvalFromNum<NumBinaryLeafLeft<Op, Users>>;
+  }
 }
 
 template <class Op>
 void BindBinary(RToken& node, bool constant) {
   // Operands that are no leaves go the full way at once: one frame less on
-  // the native stack for every such operator.
-  const bool leaves = MayBeLeaf(node.children[0]) && (constant || MayBeLeaf(node.children[1]));
-  if (constant) {
-    node.num = leaves ? NumBinaryConstant<Op> : NumBinaryConstantFull<Op>;
-    node.eval = leaves ? EvalFromNum<NumBinaryConstant<Op>> : EvalFromNum<NumBinaryConstantFull<Op>>;
-  } else if (leaves) {
-    node.num = NumBinary<Op>;
-    node.eval = EvalFromNum<NumBinary<Op>>;
-  } else if (MayBeLeaf(node.children[0])) {
-    node.num = NumBinaryLeafLeft<Op>;
-    node.eval = EvalFromNum<NumBinaryLeafLeft<Op>>;
+  // the native stack for every such operator. Routines that also read user
+  // variables of self and other as leaves only serve operators that have
+  // such operands.
+  const RToken& l = node.children[0];
+  const bool leaves = MayBeLeaf(l) && (constant || MayBeLeaf(node.children[1]));
+  const bool users = IsUserLeaf(l) || (!constant && IsUserLeaf(node.children[1]));
+  if (constant || leaves || MayBeLeaf(l)) {
+    if (users)
+      BindLeafBinary<Op, true>(node, constant, leaves);
+    else
+      BindLeafBinary<Op, false>(node, constant, leaves);
   } else {
     node.num = NumBinaryFull<Op>;
     node.eval = EvalFromNum<NumBinaryFull<Op>>;

@@ -268,7 +268,12 @@ TEST_F(Operators, ComparisonResultKeepsTheLeftText) {
 TEST_F(Operators, BothOperandsAreEvaluatedBeforeTheOperator) {
   AddScript("side", "global.calls += 1; return 1");
   AddScript("two", "global.called = 1; return 0");
+  AddScript("bump", "hp = 10; return argument0");
   CompileAllScripts();
+  // A variable on the left is read before the right operand runs.
+  EXPECT_VALUE("hp = 1; return hp + bump(0)", Real(1));
+  EXPECT_VALUE("hp = 'a'; return hp + bump('b')", Str("ab"));
+  EXPECT_VALUE("var v; v = 2; hp = 1; return hp * v - bump(0) + hp", Real(12));
   // No short-circuit: the right operand runs whatever the left gives.
   EXPECT_VALUE("global.calls = 0; a = 0; b = a && side(); return global.calls", Real(1));
   EXPECT_VALUE("global.calls = 0; a = 1; b = a || side(); return global.calls", Real(1));
