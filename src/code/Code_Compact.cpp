@@ -435,11 +435,12 @@ private:
     return in.a;
   }
 
-  // A call of a built-in of fixed arity, or of a script, with up to four
-  // arguments that all have a compact form.
+  // A call of a built-in of fixed arity whose arguments all have a compact
+  // form, or of a script with up to four arguments.
   bool CompactCall(const RToken& node) {
-    const bool script = node.op == X_CALL_SCRIPT && node.count() <= kMaxFixedArity;
-    if (!script && (node.op != X_CALL_BUILTIN || FixedBuiltinArity(node) < 0)) return false;
+    // A script evaluates its arguments from its call node, whatever they are.
+    if (node.op == X_CALL_SCRIPT) return node.count() <= kMaxFixedArity;
+    if (node.op != X_CALL_BUILTIN || FixedBuiltinArity(node) < 0) return false;
     for (const RToken& argument : node.children)
       if (!ValueLeaf(argument) && !Compact(argument)) return false;
     return true;
@@ -986,28 +987,33 @@ void Retire(CCompact& program, const CInstr* fallback) {
   start.op = C_RETIRED;
 }
 
+// The value of a call argument that is no register (see kArgumentOperand);
+// null for an unset `var` slot.
+[[gnu::always_inline]] inline const RValue* ArgumentValue(const RVariable* slots, const CCompact& program,
+                                                          int32_t operand) {
+  if (operand > kArgumentOperand) {
+    if (!slots) return nullptr;
+    const RVariable& v = slots[-2 - operand];
+    return v.id == CLocalFrame::kUnassigned ? nullptr : &v.value;
+  }
+  if (operand > kTextOperand) return &g_ArgumentSlots[kArgumentOperand - operand];
+  return program.texts[static_cast<size_t>(kTextOperand - operand)];
+}
+
 // Writes the N arguments of a call instruction into `args` (zero values);
 // false when one is an unset `var` slot (the tree reports that).
 template <int N>
 [[gnu::always_inline]] inline bool FillArguments(CRun& run, const CInstr& in, const double* r, const CCompact& program, RValue* args) {
   const int32_t* operands = program.args.data() + in.d;
+  const RVariable* slots = run.locals ? run.locals->slots.data() : nullptr;
   for (int32_t k = 0; k < N; ++k) {
     const int32_t operand = operands[k];
     if (operand >= 0) {
       args[k].real = r[operand];
       continue;
     }
-    const RValue* value;
-    if (operand > kArgumentOperand) {
-      if (!run.locals) return false;
-      const RVariable& v = run.locals->slots[static_cast<size_t>(-2 - operand)];
-      if (v.id == CLocalFrame::kUnassigned) return false;
-      value = &v.value;
-    } else if (operand > kTextOperand) {
-      value = &g_ArgumentSlots[kArgumentOperand - operand];
-    } else {
-      value = program.texts[static_cast<size_t>(kTextOperand - operand)];
-    }
+    const RValue* value = ArgumentValue(slots, program, operand);
+    if (!value) return false;
     if (IsPlainReal(*value))
       args[k].real = value->real;
     else
@@ -1016,18 +1022,20 @@ template <int N>
   return true;
 }
 
-// The N arguments of a quick form when they are all plain reals (it has no
-// text constants).
+// The N arguments of a quick form's call instruction when they are all
+// plain reals.
 template <int N>
-[[gnu::always_inline]] inline bool QuickArguments(const int32_t* operands, const double* r, const RVariable* slots,
-                                                  double* out) {
+[[gnu::always_inline]] inline bool QuickArguments(const CInstr& in, const CCompact& program, const double* r,
+                                                  const RVariable* slots, double* out) {
+  const int32_t* operands = program.args.data() + in.d;
   for (int k = 0; k < N; ++k) {
     const int32_t operand = operands[k];
-    if (operand > kArgumentOperand) {
-      if (!Operand(r, slots, operand, out[k])) return false;
-    } else if (!Plain(g_ArgumentSlots[kArgumentOperand - operand], out[k])) {
-      return false;
+    if (operand >= 0) {
+      out[k] = r[operand];
+      continue;
     }
+    const RValue* value = ArgumentValue(slots, program, operand);
+    if (!value || !Plain(*value, out[k])) return false;
   }
   return true;
 }
@@ -1345,7 +1353,7 @@ repeat_next:
 #define KV_QUICK(label, N)                                            \
   label : {                                                           \
     double args[N];                                                   \
-    if (!QuickArguments<N>(program.args.data() + ip->d, r, slots, args)) KV_NEXT(); \
+    if (!QuickArguments<N>(*ip, program, r, slots, args)) KV_NEXT();               \
     double value = 0;                                                 \
     if (!ip->quick(args, value)) KV_NEXT();                           \
     r[ip->a] = value;                                                 \

@@ -182,6 +182,7 @@ TEST_F(CompactLoops, ScriptsWithLoopsLeaveTheirValuesAndArguments) {
         "return last(5, 2)", "return last(5, -1)", "r = 0; return deep(5)", "return deep(3)",
         "var l; l = ds_list_create(); fill(l, 5, 2); return fill(l, 3, 1)", "return fill(ds_list_create(), 3, 'a')",
         "return fill(5000, 2, 1)", "var i, u; r = 0; for (i = 0; i < 3; i += 1) r += sum_to(u, 1); return r",
-        "var i, t; t = 0; for (i = 0; i < 3; i += 1) { t = last(i, 1) + sum_to(i, 2); } return t"})
+        "var i, t; t = 0; for (i = 0; i < 3; i += 1) { t = last(i, 1) + sum_to(i, 2); } return t",
+        "var i; r = 0; for (i = 0; i < 3; i += 1) r += sum_to(string_length(string(i * 10)), i); return r"})
     ExpectSame(program);
 }
