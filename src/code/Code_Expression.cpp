@@ -129,11 +129,7 @@ bool EvalCall(CRun& run, const RToken& node, RValue& out) {
 template <CallFn Call>
 NumResult NumCall(CRun& run, const RToken& node, double& real, RValue& value) {
   if (TooDeep(run, node) || !Call(run, node, value)) return NumResult::Error;
-  if (IsPlainReal(value)) {
-    real = value.real;
-    return NumResult::Real;
-  }
-  return NumResult::Value;
+  return NumberOf(value, real);
 }
 
 template <CallFn Call>
@@ -154,11 +150,7 @@ bool EvalStatement(CRun& run, const RToken& node, RValue&) {
 template <EvalFn Eval>
 NumResult NumFromEval(CRun& run, const RToken& node, double& real, RValue& value) {
   if (!Eval(run, node, value)) return NumResult::Error;
-  if (IsPlainReal(value)) {
-    real = value.real;
-    return NumResult::Real;
-  }
-  return NumResult::Value;
+  return NumberOf(value, real);
 }
 
 // The value of a node whose number routine is the main one.
@@ -252,12 +244,15 @@ template <class Op>
   return true;
 }
 
+// A user variable of self or other, which PlainOperand<true> reads.
+inline bool IsUserLeaf(const RToken& node) { return node.op == X_VAR_SELF || node.op == X_VAR_OTHER; }
+
 // A leaf operand's plain real (PlainLeafOrField); with `Users`, also a user
 // variable of self or other.
 template <bool Users>
 [[gnu::always_inline]] inline bool PlainOperand(const CRun& run, const RToken& node, double& real) {
   if constexpr (Users) {
-    if (node.op == X_VAR_SELF || node.op == X_VAR_OTHER) {
+    if (IsUserLeaf(node)) {
       const RVariable* v = (node.op == X_VAR_OTHER ? run.other : run.self)->variables.Find(node.id);
       if (!v || !IsPlainReal(v->value)) return false;
       real = v->value.real;
@@ -345,8 +340,7 @@ NumResult NumUnary(CRun& run, const RToken& node, double& real, RValue& value) {
   return ApplyUnary(*run.code, operand.pos, node.id, value) ? NumResult::Value : NumResult::Error;
 }
 
-// Whether a node can ever be a leaf that PlainLeaf reads.
-bool IsUserLeaf(const RToken& node) { return node.op == X_VAR_SELF || node.op == X_VAR_OTHER; }
+// Whether a node can ever be a leaf that PlainOperand reads.
 bool MayBeLeaf(const RToken& node) {
   return node.op == X_CONST || node.op == X_VAR_LOCAL || node.op == X_VAR_ARGUMENT || IsFieldLeaf(node) ||
          IsUserLeaf(node);

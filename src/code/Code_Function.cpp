@@ -319,11 +319,7 @@ bool CallScriptFixed(CRun& run, const RToken& node, RValue& target) {
 template <int N>
 NumResult NumScriptFixed(CRun& run, const RToken& node, double& real, RValue& value) {
   if (TooDeep(run, node) || !ScriptCall<N>(run, node, value)) return NumResult::Error;
-  if (IsPlainReal(value)) {
-    real = value.real;
-    return NumResult::Real;
-  }
-  return NumResult::Value;
+  return NumberOf(value, real);
 }
 
 NumFn ScriptCallNumber(int32_t count) {

@@ -56,8 +56,16 @@ extern RValue* g_ArgumentSlots;
   return NumResult::Value;
 }
 
+// What a routine left in `value` as a number: a plain real goes to `real`.
+[[gnu::always_inline]] inline NumResult NumberOf(const RValue& value, double& real) {
+  if (!IsPlainReal(value)) return NumResult::Value;
+  real = value.real;
+  return NumResult::Real;
+}
+
 // The value a leaf holds (a constant, a set `var` slot, an argument slot),
-// or null.
+// or null. PlainLeaf below walks the same cases itself: built on this
+// routine, the operators' code came out about 1 % longer on calls.
 [[gnu::always_inline]] inline const RValue* LeafValue(const CRun& run, const RToken& node) {
   switch (node.op) {
     case X_CONST: return &node.value;
