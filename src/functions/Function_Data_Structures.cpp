@@ -35,11 +35,8 @@ CDS_Grid* Grid(Args a) { return Find(g_DataStructures.grids, a[0]); }
 
 // The quick forms below (for calls whose arguments are all plain reals)
 // leave every case that shows a message or gives anything but a plain real
-// to the handler, and do exactly what it does otherwise.
-template <typename T>
-T* QuickFind(CDS_Table<T>& table, double handle) {
-  return table.GetByReal(handle);
-}
+// to the handler, and do exactly what it does otherwise. They find their
+// structure with the table's GetByReal.
 // The value of `v` as a call's value, when it is a plain real.
 bool QuickValue(const RValue& v, double& result) {
   if (!IsPlainReal(v)) return false;
@@ -91,7 +88,7 @@ void F_Size(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
 }
 template <typename T>
 bool Q_Size(const double* a, double& result) {
-  T* s = QuickFind(TableOf<T>(), a[0]);
+  T* s = TableOf<T>().GetByReal(a[0]);
   if (!s) return false;
   result = static_cast<double>(SizeOf(*s));
   return true;
@@ -162,7 +159,7 @@ void F_ListAdd(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   if (CDS_List* l = List(a)) l->items.push_back(a[1]);
 }
 bool Q_ListAdd(const double* a, double&) {
-  CDS_List* l = QuickFind(g_DataStructures.lists, a[0]);
+  CDS_List* l = g_DataStructures.lists.GetByReal(a[0]);
   if (!l) return false;
   l->items.emplace_back(a[1]);
   return true;
@@ -180,7 +177,7 @@ void F_ListReplace(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   if (pos >= 0) l->items[static_cast<size_t>(pos)] = a[2];
 }
 bool Q_ListReplace(const double* a, double&) {
-  CDS_List* l = QuickFind(g_DataStructures.lists, a[0]);
+  CDS_List* l = g_DataStructures.lists.GetByReal(a[0]);
   if (!l) return false;
   const int64_t pos = ListPosition(*l, a[1]);
   if (pos >= 0) SetReal(l->items[static_cast<size_t>(pos)], a[2]);
@@ -202,7 +199,7 @@ void F_ListFindValue(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
   if (pos >= 0) result = l->items[static_cast<size_t>(pos)];
 }
 bool Q_ListFindValue(const double* a, double& result) {
-  CDS_List* l = QuickFind(g_DataStructures.lists, a[0]);
+  CDS_List* l = g_DataStructures.lists.GetByReal(a[0]);
   if (!l) return false;
   const int64_t pos = ListPosition(*l, a[1]);
   return pos < 0 || QuickValue(l->items[static_cast<size_t>(pos)], result);
@@ -222,13 +219,13 @@ void F_MapReplace(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   if (std::optional<size_t> at = m->Find(a[1])) m->entries[*at].value = a[2];
 }
 bool Q_MapAdd(const double* a, double&) {
-  CDS_Map* m = QuickFind(g_DataStructures.maps, a[0]);
+  CDS_Map* m = g_DataStructures.maps.GetByReal(a[0]);
   if (!m) return false;
   m->Add(RValue(a[1]), RValue(a[2]));
   return true;
 }
 bool Q_MapReplace(const double* a, double&) {
-  CDS_Map* m = QuickFind(g_DataStructures.maps, a[0]);
+  CDS_Map* m = g_DataStructures.maps.GetByReal(a[0]);
   if (!m) return false;
   if (CDS_Map::REntry* e = m->FindEntry(a[1])) SetReal(e->value, a[2]);
   return true;
@@ -247,13 +244,13 @@ void F_MapFindValue(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
   if (std::optional<size_t> at = m->Find(a[1])) result = m->entries[*at].value;
 }
 bool Q_MapExists(const double* a, double& result) {
-  CDS_Map* m = QuickFind(g_DataStructures.maps, a[0]);
+  CDS_Map* m = g_DataStructures.maps.GetByReal(a[0]);
   if (!m) return false;
   result = m->FindEntry(a[1]) ? 1.0 : 0.0;
   return true;
 }
 bool Q_MapFindValue(const double* a, double& result) {
-  CDS_Map* m = QuickFind(g_DataStructures.maps, a[0]);
+  CDS_Map* m = g_DataStructures.maps.GetByReal(a[0]);
   if (!m) return false;
   const CDS_Map::REntry* e = m->FindEntry(a[1]);
   return !e || QuickValue(e->value, result);
@@ -429,39 +426,38 @@ void F_GridClear(CInstance*, CInstance*, int32_t, RValue&, Args a) {
 
 // ds_grid_set, _add, _multiply (id, x, y, val) and ds_grid_get (id, x, y).
 enum class CellOp { Set, Add, Multiply };
+// The cell at the rounded (x, y), or null outside the grid.
+RValue* CellAt(CDS_Grid& g, double x, double y) {
+  const int64_t i = RoundToInt(x);
+  const int64_t j = RoundToInt(y);
+  return g.Inside(i, j) ? &g.At(static_cast<int32_t>(i), static_cast<int32_t>(j)) : nullptr;
+}
 template <CellOp Op>
 void F_GridCell(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   CDS_Grid* g = Grid(a);
   if (!g) return;
-  const int64_t x = Int64(a[1]);
-  const int64_t y = Int64(a[2]);
-  if (!g->Inside(x, y)) return;
-  RValue& cell = g->At(static_cast<int32_t>(x), static_cast<int32_t>(y));
-  if (Op == CellOp::Set) cell = a[3];
-  else if (Op == CellOp::Add) AddTo(cell, a[3]);
-  else MultiplyBy(cell, a[3]);
+  RValue* cell = CellAt(*g, a[1].real, a[2].real);
+  if (!cell) return;
+  if (Op == CellOp::Set) *cell = a[3];
+  else if (Op == CellOp::Add) AddTo(*cell, a[3]);
+  else MultiplyBy(*cell, a[3]);
 }
 bool Q_GridSet(const double* a, double&) {
-  CDS_Grid* g = QuickFind(g_DataStructures.grids, a[0]);
+  CDS_Grid* g = g_DataStructures.grids.GetByReal(a[0]);
   if (!g) return false;
-  const int64_t x = RoundToInt(a[1]);
-  const int64_t y = RoundToInt(a[2]);
-  if (g->Inside(x, y)) SetReal(g->At(static_cast<int32_t>(x), static_cast<int32_t>(y)), a[3]);
+  if (RValue* cell = CellAt(*g, a[1], a[2])) SetReal(*cell, a[3]);
   return true;
 }
 void F_GridGet(CInstance*, CInstance*, int32_t, RValue& result, Args a) {
   CDS_Grid* g = Grid(a);
   if (!g) return;
-  const int64_t x = Int64(a[1]);
-  const int64_t y = Int64(a[2]);
-  if (g->Inside(x, y)) result = g->At(static_cast<int32_t>(x), static_cast<int32_t>(y));
+  if (const RValue* cell = CellAt(*g, a[1].real, a[2].real)) result = *cell;
 }
 bool Q_GridGet(const double* a, double& result) {
-  CDS_Grid* g = QuickFind(g_DataStructures.grids, a[0]);
+  CDS_Grid* g = g_DataStructures.grids.GetByReal(a[0]);
   if (!g) return false;
-  const int64_t x = RoundToInt(a[1]);
-  const int64_t y = RoundToInt(a[2]);
-  return !g->Inside(x, y) || QuickValue(g->At(static_cast<int32_t>(x), static_cast<int32_t>(y)), result);
+  const RValue* cell = CellAt(*g, a[1], a[2]);
+  return !cell || QuickValue(*cell, result);
 }
 
 // The set, add and multiply operations on an area. A disk set stores only
