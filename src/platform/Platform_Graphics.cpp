@@ -249,7 +249,11 @@ public:
     if (!BuildPipeline()) return DeviceFailure::NoContext;
     backWidth_ = desktop.w;
     backHeight_ = desktop.h;
-    if (!MakeTarget(backWidth_, backHeight_, backTexture_, backFramebuffer_)) return DeviceFailure::NoSurfaces;
+    // The texture starts as large as the window; drawing further out
+    // makes it grow (HoldBack).
+    heldWidth_ = std::clamp(width, 1, backWidth_);
+    heldHeight_ = std::clamp(height, 1, backHeight_);
+    if (!MakeTarget(heldWidth_, heldHeight_, backTexture_, backFramebuffer_)) return DeviceFailure::NoSurfaces;
     glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
     glViewport(0, 0, backWidth_, backHeight_);
     glClearColor(0, 0, 0, 1);
@@ -480,7 +484,11 @@ public:
     if (rect.x < 0 || rect.y < 0 || rect.w <= 0 || rect.h <= 0 || rect.x + rect.w > w || rect.y + rect.h > h)
       return false;
     Flush();
-    if (target == 0) RestoreBack();
+    if (target == 0) {
+      RestoreBack();
+      HoldBack(rect.x + rect.w, rect.y + rect.h);
+      fb = backFramebuffer_;
+    }
     out.assign(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h), 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -611,6 +619,14 @@ public:
   void Clear(uint32_t argb) override {
     Current();
     Flush();
+    if (target_ == 0) {
+      if (viewport_.x <= 0 && viewport_.y <= 0 && viewport_.x + viewport_.w >= backWidth_ &&
+          viewport_.y + viewport_.h >= backHeight_) {
+        ClearWholeBack(argb);
+        return;
+      }
+      HoldViewport();
+    }
     if (clearTexture_) {
       // The colour straight into the target's texels, as glClear would
       // store them; the depth buffer, when there is one, the usual way.
@@ -619,7 +635,7 @@ public:
       const int x1 = std::min(target.width, viewport_.x + std::max(0, viewport_.w));
       const int y1 = std::min(target.height, viewport_.y + std::max(0, viewport_.h));
       if (x0 == 0 && y0 == 0 && x1 == target.width && y1 == target.height) {
-        // The whole target (a room as large as the screen): a plain clear,
+        // The whole target (a room as large as the window): a plain clear,
         // which the driver does as it draws the frame instead of now. What
         // the back buffer held before does not matter then.
         if (target_ == 0) backStale_ = false;
@@ -664,7 +680,7 @@ public:
     if (on) {
       glGenRenderbuffers(1, &depthBuffer_);
       glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, backWidth_, backHeight_);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, heldWidth_, heldHeight_);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
       ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
       if (ok) {
@@ -777,6 +793,8 @@ public:
     Flush();
     // A frame that drew nothing presents the picture the game left.
     RestoreBack();
+    HoldBack(source.x + source.w, source.y + source.h);
+    FitBack(source, dest);
     if (source.w > 0 && source.h > 0 && dest.w > 0 && dest.h > 0 && !ExchangeWithCanvas(source, dest))
       CopyToCanvas(source, dest);
     ShowCanvas();
@@ -784,13 +802,14 @@ public:
     return glGetError() == GL_NO_ERROR;
   }
 
-  // A present of all of the back buffer to all of the canvas: the two
-  // exchange their textures instead of copying 4 bytes a pixel. The back
-  // buffer then holds the picture before, and gets the presented one back
-  // only when something reads it or draws on part of it.
+  // A present of all of the back buffer's texture to all of the canvas
+  // (the room's size is the window's): the two exchange their textures
+  // instead of copying 4 bytes a pixel. The back buffer then holds the
+  // picture before, and gets the presented one back only when something
+  // reads it or draws on part of it.
   bool ExchangeWithCanvas(const GfxRect& source, const GfxRect& dest) {
-    const GfxRect whole{0, 0, backWidth_, backHeight_};
-    if (source != whole || dest != whole || canvasWidth_ != backWidth_ || canvasHeight_ != backHeight_ ||
+    const GfxRect whole{0, 0, heldWidth_, heldHeight_};
+    if (source != whole || dest != whole || canvasWidth_ != heldWidth_ || canvasHeight_ != heldHeight_ ||
         !copyImage_ || depthBuffer_)
       return false;
     std::swap(backTexture_, canvasTexture_);
@@ -1024,14 +1043,122 @@ private:
     return BackBuffer();
   }
   GLuint CurrentFramebuffer() const { return CurrentTarget().framebuffer; }
-  Texture BackBuffer() const { return {backTexture_, backFramebuffer_, backWidth_, backHeight_}; }
+  Texture BackBuffer() const { return {backTexture_, backFramebuffer_, heldWidth_, heldHeight_}; }
+
+  // Makes the back buffer's texture reach at least `right` x `bottom`
+  // (within the back buffer): a larger texture with the old one's texels
+  // in its top-left corner and, beyond them, the colour of the last clear
+  // of the whole back buffer (opaque black at first), which is what lies
+  // beyond the texture. Drawing, presents and reads of the back buffer
+  // come here first; most games never leave the window's part of it.
+  void HoldBack(int right, int bottom) {
+    right = std::min(right, backWidth_);
+    bottom = std::min(bottom, backHeight_);
+    if (right > heldWidth_ || bottom > heldHeight_)
+      ResizeBack(std::max(right, heldWidth_), std::max(bottom, heldHeight_));
+  }
+
+  // Drawing on the back buffer reaches as far as the viewport.
+  void HoldViewport() {
+    const int right = std::min(viewport_.x + std::max(0, viewport_.w), backWidth_);
+    const int bottom = std::min(viewport_.y + std::max(0, viewport_.h), backHeight_);
+    HoldBack(right, bottom);
+    drawnWidth_ = std::max(drawnWidth_, right);
+    drawnHeight_ = std::max(drawnHeight_, bottom);
+  }
+
+  // A present of a window-sized rectangle of the back buffer to all of
+  // the window: when nothing was drawn beyond the rectangle, the texture
+  // takes the window's size, so that presents can exchange it with the
+  // canvas (a window grown or shrunk to a room's size after the texture
+  // was made for the window before).
+  void FitBack(const GfxRect& source, const GfxRect& dest) {
+    const GfxRect window{0, 0, canvasWidth_, canvasHeight_};
+    if (source != window || dest != window || depthBuffer_ || canvasWidth_ > backWidth_ ||
+        canvasHeight_ > backHeight_ || (heldWidth_ == canvasWidth_ && heldHeight_ == canvasHeight_) ||
+        drawnWidth_ > canvasWidth_ || drawnHeight_ > canvasHeight_)
+      return;
+    ResizeBack(canvasWidth_, canvasHeight_);
+  }
+
+  // The back buffer's texture at w x h, keeping the texels both sizes hold.
+  void ResizeBack(int w, int h) {
+    RestoreBack();
+    GLuint texture = 0, framebuffer = 0, depth = 0;
+    if (MakeBack(w, h, texture, framebuffer, depth)) {
+      const int cw = std::min(w, heldWidth_), ch = std::min(h, heldHeight_);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+      glBlitFramebuffer(0, 0, cw, ch, 0, 0, cw, ch, GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0),
+                        GL_NEAREST);
+      ReplaceBack(texture, framebuffer, depth, w, h);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
+  }
+
+  // A clear of all of the back buffer: the texture goes back to the
+  // window's size, the colour lying beyond it now.
+  void ClearWholeBack(uint32_t argb) {
+    backStale_ = false;
+    beyond_ = argb;
+    drawnWidth_ = drawnHeight_ = 0;
+    const int w = std::clamp(canvasWidth_, 1, backWidth_), h = std::clamp(canvasHeight_, 1, backHeight_);
+    GLuint texture = 0, framebuffer = 0, depth = 0;
+    if ((w != heldWidth_ || h != heldHeight_) && MakeBack(w, h, texture, framebuffer, depth)) {
+      ReplaceBack(texture, framebuffer, depth, w, h);
+    } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
+      ClearBound(argb, depthBuffer_ != 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
+  }
+
+  // A texture for the back buffer of w x h, with a depth buffer when the
+  // back buffer has one, all of it the colour beyond the texture and the
+  // depth cleared; its framebuffer stays bound.
+  bool MakeBack(int w, int h, GLuint& texture, GLuint& framebuffer, GLuint& depth) {
+    depth = 0;
+    if (!MakeTarget(w, h, texture, framebuffer)) return false;
+    if (depthBuffer_) {
+      glGenRenderbuffers(1, &depth);
+      glBindRenderbuffer(GL_RENDERBUFFER, depth);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+        glDeleteRenderbuffers(1, &depth);
+        return false;
+      }
+    }
+    ClearBound(beyond_, depth != 0);
+    return true;
+  }
+
+  void ReplaceBack(GLuint texture, GLuint framebuffer, GLuint depth, int w, int h) {
+    glDeleteFramebuffers(1, &backFramebuffer_);
+    glDeleteTextures(1, &backTexture_);
+    if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
+    backTexture_ = texture;
+    backFramebuffer_ = framebuffer;
+    depthBuffer_ = depth;
+    heldWidth_ = w;
+    heldHeight_ = h;
+  }
+
+  // Clears all of the bound framebuffer to `argb`, and its depth.
+  static void ClearBound(uint32_t argb, bool depth) {
+    glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+  }
 
   // After a present that exchanged the back buffer and the canvas: the
   // presented picture back into the back buffer.
   void RestoreBack() {
     if (!backStale_) return;
     backStale_ = false;
-    CopyPixels(Canvas(), 0, 0, BackBuffer(), 0, 0, backWidth_, backHeight_);
+    CopyPixels(Canvas(), 0, 0, BackBuffer(), 0, 0, heldWidth_, heldHeight_);
   }
   Texture Canvas() const { return {canvasTexture_, canvasFramebuffer_, canvasWidth_, canvasHeight_}; }
 
@@ -1287,7 +1414,10 @@ private:
 
   // Binds the program and texture of the next draw.
   void Prepare() {
-    if (target_ == 0) RestoreBack();
+    if (target_ == 0) {
+      RestoreBack();
+      HoldViewport();
+    }
     const bool textured = texture_ != 0;
     int key = !textured ? 0 : state_.modulate ? 1 : 2;
     if (state_.lighting) key |= kLighting;
@@ -1387,6 +1517,7 @@ private:
   bool videoStarted_ = false;
   bool copyImage_ = false;     // glCopyImageSubData is there
   bool backStale_ = false;     // the back buffer holds the picture before the last present
+  uint32_t beyond_ = 0xFF000000u;  // the colour of the back buffer beyond its texture
   bool clearTexture_ = false;  // glClearTexSubImage is there
   // The system cursors made so far, by shape.
   SDL_Cursor* cursors_[static_cast<size_t>(CursorShape::SizeAll) + 1] = {};
@@ -1412,7 +1543,9 @@ private:
   size_t indexQuads_ = 0;
 
   GLuint backTexture_ = 0, backFramebuffer_ = 0;
-  int backWidth_ = 0, backHeight_ = 0;
+  int backWidth_ = 0, backHeight_ = 0;  // the back buffer: the screen's size
+  int heldWidth_ = 0, heldHeight_ = 0;  // the part of it its texture holds
+  int drawnWidth_ = 0, drawnHeight_ = 0;  // the part drawn on since it was last cleared whole
   GLuint canvasTexture_ = 0, canvasFramebuffer_ = 0;
   GLuint stageTexture_ = 0, stageFramebuffer_ = 0;
   int stageWidth_ = 0, stageHeight_ = 0;

@@ -496,6 +496,24 @@ TEST_F(GfxD3D, HiddenSurfacesAndTheAlphaTest) {
   EXPECT_EQ(Rgb(f, 50, 50), 0xFFFF00u);
 }
 
+TEST_F(GfxD3D, TheDepthOfTheSceneOutlivesDrawingAnywhereElseOnTheBackBuffer) {
+  Start3D();
+  Value(std::string(kOrtho) + "draw_set_color(c_red); d3d_draw_block(10, 10, -50, 50, 50, -40, -1, 1, 1);");
+  // A clear in the far corner of the back buffer, beyond the window.
+  const int bw = Device()->BackBufferWidth(), bh = Device()->BackBufferHeight();
+  SetViewport(bw - 10, bh - 10, 10, 10);
+  Device()->Clear(0xFF00FF00u);
+  SetViewport(0, 0, DrawingWidth(), DrawingHeight());
+  // The far blue block stays behind the red one drawn before.
+  Value("draw_set_color(c_blue); d3d_draw_block(30, 20, -10, 80, 60, 0, -1, 1, 1);");
+  const CBitmap32 f = Frame();
+  EXPECT_EQ(Rgb(f, 40, 30), 0xFF0000u);
+  EXPECT_EQ(Rgb(f, 70, 55), 0x0000FFu);
+  std::vector<uint32_t> corner;
+  ASSERT_TRUE(Device()->ReadPixels(0, {bw - 1, bh - 1, 1, 1}, corner));
+  EXPECT_EQ(corner.at(0), 0xFF00FF00u);
+}
+
 TEST_F(GfxD3D, CullingDropsFacesCounterClockwiseOnTheScreen) {
   const char* triangles = R"(
     draw_clear(c_black); draw_set_color(c_white);

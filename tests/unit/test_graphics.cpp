@@ -179,6 +179,71 @@ TEST_F(GfxTest, APresentReachingBeyondTheWindowShowsWhatLiesInside) {
   EXPECT_EQ(window.At(29, 19), kWhite);   // left from the first picture, (39, 24)
 }
 
+TEST_F(GfxTest, TheBackBufferKeepsWhatIsDrawnAnywhereOnIt) {
+  // The back buffer has the screen's size whatever the window's: clears
+  // and drawing far beyond a 40 x 30 window, clears of all of it and
+  // presents of the window's part leave every pixel as drawn.
+  AttachGameWindow();
+  SetRegionScale(0, false);
+  WindowSetSize(40, 30);
+  platform::IGraphicsDevice* d = Device();
+  const int bw = d->BackBufferWidth(), bh = d->BackBufferHeight();
+  ASSERT_GE(bw, 200);
+  ASSERT_GE(bh, 150);
+  auto fill = [d](platform::GfxRect r, uint32_t c) {
+    SetViewport(r.x, r.y, r.w, r.h);
+    d->Clear(c);
+  };
+  auto frame = [d] {
+    // Presented twice, the second time with nothing drawn between.
+    ASSERT_TRUE(d->Present({0, 0, 40, 30}, {0, 0, 40, 30}));
+    ASSERT_TRUE(d->Present({0, 0, 40, 30}, {0, 0, 40, 30}));
+  };
+  struct Pixel {
+    int x, y;
+    uint32_t argb;
+  };
+  auto expect = [d](std::initializer_list<Pixel> pixels) {
+    for (const Pixel& p : pixels) {
+      std::vector<uint32_t> got;
+      ASSERT_TRUE(d->ReadPixels(0, {p.x, p.y, 1, 1}, got));
+      EXPECT_EQ(got.at(0), p.argb) << p.x << "," << p.y;
+    }
+  };
+  fill({0, 0, bw, bh}, kGreen);
+  fill({100, 80, 20, 10}, kRed);
+  // A quad drawn across the window's edge, under a view of the whole back
+  // buffer.
+  SetViewport(0, 0, bw, bh);
+  SetViewTransform(0, 0, bw, bh, 0);
+  d->SetTexture(0);
+  const platform::GfxVertex quad[4] = {{30, 20, 0, kWhite, 0, 0},
+                                       {60, 20, 0, kWhite, 0, 0},
+                                       {60, 40, 0, kWhite, 0, 0},
+                                       {30, 40, 0, kWhite, 0, 0}};
+  d->DrawQuads(quad, 1);
+  d->Flush();
+  frame();
+  EXPECT_EQ(CaptureWindow().At(0, 0), kGreen);
+  EXPECT_EQ(CaptureWindow().At(39, 29), kWhite);
+  expect({{0, 0, kGreen}, {39, 29, kWhite}, {59, 39, kWhite}, {60, 40, kGreen}, {100, 80, kRed},
+          {119, 89, kRed}, {120, 89, kGreen}, {bw - 1, bh - 1, kGreen}});
+  // After a clear of all of it, frames drawn on the window's part alone.
+  fill({0, 0, bw, bh}, kBlue);
+  fill({0, 0, 40, 30}, kRed);
+  frame();
+  fill({10, 10, 5, 5}, kWhite);
+  frame();
+  EXPECT_EQ(CaptureWindow().At(0, 0), kRed);
+  EXPECT_EQ(CaptureWindow().At(12, 12), kWhite);
+  expect({{0, 0, kRed}, {12, 12, kWhite}, {39, 29, kRed}, {40, 29, kBlue}, {110, 85, kBlue}, {bw - 1, bh - 1, kBlue}});
+  // Then again beyond the window, where the clear left its colour.
+  fill({150, 100, 10, 10}, kGreen);
+  frame();
+  expect({{12, 12, kWhite}, {149, 100, kBlue}, {150, 100, kGreen}, {160, 110, kBlue}});
+  EXPECT_EQ(CaptureWindow().At(12, 12), kWhite);
+}
+
 TEST_F(GfxTest, TransitionFramesHalfWay) {
   // The thirteen transitions from a blue frame to a red one, each caught at
   // the 40th of its 80 presents, side by side in one picture.
