@@ -1096,21 +1096,14 @@ private:
     glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
   }
 
-  // A clear of all of the back buffer: the texture goes back to the
-  // window's size, the colour lying beyond it now.
+  // A clear of all of the back buffer: what lies beyond the texture takes
+  // the colour too, and nothing is drawn on the texture any more (the
+  // next present may fit it to the window).
   void ClearWholeBack(uint32_t argb) {
     backStale_ = false;
     beyond_ = argb;
     drawnWidth_ = drawnHeight_ = 0;
-    const int w = std::clamp(canvasWidth_, 1, backWidth_), h = std::clamp(canvasHeight_, 1, backHeight_);
-    GLuint texture = 0, framebuffer = 0, depth = 0;
-    if ((w != heldWidth_ || h != heldHeight_) && MakeBack(w, h, texture, framebuffer, depth)) {
-      ReplaceBack(texture, framebuffer, depth, w, h);
-    } else {
-      glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
-      ClearBound(argb, depthBuffer_ != 0);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
+    ClearBound(argb, depthBuffer_ != 0);
   }
 
   // A texture for the back buffer of w x h, with a depth buffer when the
