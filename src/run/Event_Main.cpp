@@ -280,6 +280,8 @@ void DispatchEvent(int32_t type, int32_t number) {
 }
 
 void AdvanceTimeLines() {
+  // A game without time lines has no instance to visit.
+  if (g_TimeLines.Count() == 0) return;
   const std::vector<CInstance*>& active = g_Room->active;
   for (size_t i = 0; i < active.size(); ++i) {
     PrefetchAhead(active, i);
