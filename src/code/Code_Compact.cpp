@@ -920,13 +920,6 @@ CCompact* CompactForm(const RToken& node) {
 
 namespace {
 
-// Whether `v` holds a plain real, and that real.
-[[gnu::always_inline]] inline bool Plain(const RValue& v, double& out) {
-  if (!IsPlainReal(v)) return false;
-  out = v.real;
-  return true;
-}
-
 // The user variable of self or other that holds a value, or nothing.
 [[gnu::always_inline]] inline RVariable* User(CRun& run, const CInstr& in) {
   return (in.other ? run.other : run.self)->variables.Find(in.node->id);
@@ -947,7 +940,7 @@ namespace {
   }
   if (!slots) return false;
   const RVariable& slot = slots[-2 - operand];
-  return slot.id != CLocalFrame::kUnassigned && Plain(slot.value, out);
+  return slot.id != CLocalFrame::kUnassigned && ReadPlainReal(slot.value, out);
 }
 [[gnu::always_inline]] inline bool IndexValue(const double* r, const RVariable* slots, int32_t operand, int64_t& out) {
   double v;
@@ -1035,7 +1028,7 @@ template <int N>
       continue;
     }
     const RValue* value = ArgumentValue(slots, program, operand);
-    if (!value || !Plain(*value, out[k])) return false;
+    if (!value || !ReadPlainReal(*value, out[k])) return false;
   }
   return true;
 }
@@ -1171,23 +1164,23 @@ int32_t RunCompact(CRun& run, CCompact& program, RValue& result) {
 load_slot : {
   if (!slots) KV_FAIL();
   const RVariable& v = slots[ip->b];
-  if (v.id == CLocalFrame::kUnassigned || !Plain(v.value, r[ip->a])) KV_FAIL();
+  if (v.id == CLocalFrame::kUnassigned || !ReadPlainReal(v.value, r[ip->a])) KV_FAIL();
   KV_NEXT();
 }
 load_arg:
-  if (!Plain(g_ArgumentSlots[ip->b], r[ip->a])) KV_FAIL();
+  if (!ReadPlainReal(g_ArgumentSlots[ip->b], r[ip->a])) KV_FAIL();
   KV_NEXT();
 load_field:
   r[ip->a] = (ip->other ? run.other : run.self)->*BuiltinField(ip->b);
   KV_NEXT();
 load_user : {
   const RVariable* v = User(run, *ip);
-  if (!v || !Plain(v->value, r[ip->a])) KV_FAIL();
+  if (!v || !ReadPlainReal(v->value, r[ip->a])) KV_FAIL();
   KV_NEXT();
 }
 load_global : {
   const RVariable* v = g_GlobalVariables.Find(ip->node->id);
-  if (!v || !Plain(v->value, r[ip->a])) KV_FAIL();
+  if (!v || !ReadPlainReal(v->value, r[ip->a])) KV_FAIL();
   KV_NEXT();
 }
 load_elem : {
@@ -1199,7 +1192,7 @@ load_elem : {
   else
     v = run.self->variables.Find(ip->node->id);
   const RValue* e = v ? ElementAt(*v, i, j) : nullptr;
-  if (!e || !Plain(*e, r[ip->a])) KV_FAIL();
+  if (!e || !ReadPlainReal(*e, r[ip->a])) KV_FAIL();
   KV_NEXT();
 }
 // The operator of code `op` on operands b and c into register a, as the
@@ -1271,7 +1264,7 @@ op_slot : {
   if (!slots) KV_FAIL();
   RVariable& v = slots[ip->a];
   double x, current, combined;
-  if (!Operand(r, slots, ip->b, x) || v.id == CLocalFrame::kUnassigned || !Plain(v.value, current) ||
+  if (!Operand(r, slots, ip->b, x) || v.id == CLocalFrame::kUnassigned || !ReadPlainReal(v.value, current) ||
       !RealBinary(ip->d, current, x, combined))
     KV_FAIL();
   v.value.real = combined;
@@ -1307,7 +1300,7 @@ op_slot : {
 op_user : {
   RVariable* v = User(run, *ip);
   double x, current, combined;
-  if (!Operand(r, slots, ip->b, x) || !v || !Plain(v->value, current) || !RealBinary(ip->d, current, x, combined))
+  if (!Operand(r, slots, ip->b, x) || !v || !ReadPlainReal(v->value, current) || !RealBinary(ip->d, current, x, combined))
     KV_FAIL();
   v->value.real = combined;
   if (ip->result) SetReal(result, combined);
@@ -1381,7 +1374,7 @@ call_statement:
     case Called::Done: break;                            \
   }                                                      \
   KV_SLOTS();                                            \
-  if (Plain(got, r[ip->a])) KV_NEXT();
+  if (ReadPlainReal(got, r[ip->a])) KV_NEXT();
 call_assign : {
   KV_CALL_INTO_REGISTER()
   const int32_t status = FinishAssignment(run, *ip->statement, ip->result ? result : scratch, NumResult::Value, 0, got);

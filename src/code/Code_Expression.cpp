@@ -254,9 +254,7 @@ template <bool Users>
   if constexpr (Users) {
     if (IsUserLeaf(node)) {
       const RVariable* v = (node.op == X_VAR_OTHER ? run.other : run.self)->variables.Find(node.id);
-      if (!v || !IsPlainReal(v->value)) return false;
-      real = v->value.real;
-      return true;
+      return v && ReadPlainReal(v->value, real);
     }
   }
   return PlainLeafOrField(run, node, real);

@@ -48,19 +48,14 @@ extern RValue* g_ArgumentSlots;
 
 // A stored value as a number: plain reals by value, anything else copied.
 [[gnu::always_inline]] inline NumResult LoadNumber(const RValue& v, double& real, RValue& value) {
-  if (IsPlainReal(v)) {
-    real = v.real;
-    return NumResult::Real;
-  }
+  if (ReadPlainReal(v, real)) return NumResult::Real;
   value = v;
   return NumResult::Value;
 }
 
 // What a routine left in `value` as a number: a plain real goes to `real`.
 [[gnu::always_inline]] inline NumResult NumberOf(const RValue& value, double& real) {
-  if (!IsPlainReal(value)) return NumResult::Value;
-  real = value.real;
-  return NumResult::Real;
+  return ReadPlainReal(value, real) ? NumResult::Real : NumResult::Value;
 }
 
 // The value a leaf holds (a constant, a set `var` slot, an argument slot),
@@ -102,9 +97,7 @@ extern RValue* g_ArgumentSlots;
     default:
       return false;
   }
-  if (!IsPlainReal(*v)) return false;
-  real = v->real;
-  return true;
+  return ReadPlainReal(*v, real);
 }
 
 // A built-in variable that is a real field of the instance: the field

@@ -113,6 +113,13 @@ struct RValue {
 // Whether `v` is a plain real: a real without text.
 [[gnu::always_inline]] inline bool IsPlainReal(const RValue& v) { return v.kind == VALUE_REAL && v.str.Empty(); }
 
+// Whether `v` is a plain real, and that real in `out`.
+[[gnu::always_inline]] inline bool ReadPlainReal(const RValue& v, double& out) {
+  if (!IsPlainReal(v)) return false;
+  out = v.real;
+  return true;
+}
+
 // Makes `v` the plain real x: a real without text. Kept inline even in the
 // largest routines (the compact interpreter's), where a call costs more than it.
 [[gnu::always_inline]] inline void SetReal(RValue& v, double x) {

@@ -37,12 +37,6 @@ CDS_Grid* Grid(Args a) { return Find(g_DataStructures.grids, a[0]); }
 // leave every case that shows a message or gives anything but a plain real
 // to the handler, and do exactly what it does otherwise. They find their
 // structure with the table's GetByReal.
-// The value of `v` as a call's value, when it is a plain real.
-bool QuickValue(const RValue& v, double& result) {
-  if (!IsPlainReal(v)) return false;
-  result = v.real;
-  return true;
-}
 
 // The functions every kind has: create, destroy, clear, size, empty.
 template <typename T>
@@ -202,7 +196,7 @@ bool Q_ListFindValue(const double* a, double& result) {
   CDS_List* l = g_DataStructures.lists.GetByReal(a[0]);
   if (!l) return false;
   const int64_t pos = ListPosition(*l, a[1]);
-  return pos < 0 || QuickValue(l->items[static_cast<size_t>(pos)], result);
+  return pos < 0 || ReadPlainReal(l->items[static_cast<size_t>(pos)], result);
 }
 void F_ListSort(CInstance*, CInstance*, int32_t, RValue&, Args a) {
   if (CDS_List* l = List(a)) SortValues(l->items, a[1].real >= 0.5);
@@ -253,7 +247,7 @@ bool Q_MapFindValue(const double* a, double& result) {
   CDS_Map* m = g_DataStructures.maps.GetByReal(a[0]);
   if (!m) return false;
   const CDS_Map::REntry* e = m->FindEntry(a[1]);
-  return !e || QuickValue(e->value, result);
+  return !e || ReadPlainReal(e->value, result);
 }
 // The largest key below the given one: the key just before the first key
 // that is not less. When every key is less, that is the last key.
@@ -457,7 +451,7 @@ bool Q_GridGet(const double* a, double& result) {
   CDS_Grid* g = g_DataStructures.grids.GetByReal(a[0]);
   if (!g) return false;
   const RValue* cell = CellAt(*g, a[1], a[2]);
-  return !cell || QuickValue(*cell, result);
+  return !cell || ReadPlainReal(*cell, result);
 }
 
 // The set, add and multiply operations on an area. A disk set stores only
