@@ -256,8 +256,7 @@ public:
     if (!MakeTarget(heldWidth_, heldHeight_, backTexture_, backFramebuffer_)) return DeviceFailure::NoSurfaces;
     glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
     glViewport(0, 0, backWidth_, backHeight_);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    ClearBound(beyond_, false);
     ResizeCanvas();
     SetSwapInterval(false);
     ApplyState();
@@ -639,10 +638,7 @@ public:
         // which the driver does as it draws the frame instead of now. What
         // the back buffer held before does not matter then.
         if (target_ == 0) backStale_ = false;
-        glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
-                     static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
-                     static_cast<float>(argb >> 24) / 255.0f);
-        glClear(GL_COLOR_BUFFER_BIT | (HasDepth() ? GL_DEPTH_BUFFER_BIT : 0));
+        ClearBound(argb, HasDepth());
         return;
       }
       if (target_ == 0) RestoreBack();
@@ -654,9 +650,7 @@ public:
     if (target_ == 0) RestoreBack();
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport_.x, viewport_.y, std::max(0, viewport_.w), std::max(0, viewport_.h));
-    glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
-                 static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT | (HasDepth() ? GL_DEPTH_BUFFER_BIT : 0));
+    ClearBound(argb, HasDepth());
     glDisable(GL_SCISSOR_TEST);
   }
 
@@ -845,9 +839,7 @@ public:
     glBindFramebuffer(GL_FRAMEBUFFER, canvasFramebuffer_);
     glEnable(GL_SCISSOR_TEST);
     glScissor(rect.x, rect.y, rect.w, rect.h);
-    glClearColor(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-                 static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    ClearBound(0xFF000000u | rgb, false);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, CurrentFramebuffer());
   }
@@ -1179,8 +1171,7 @@ private:
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
     if (ok) {
       // New targets start transparent black, like fresh video memory.
-      glClearColor(0, 0, 0, 0);
-      glClear(GL_COLOR_BUFFER_BIT);
+      ClearBound(0, false);
     } else {
       glDeleteFramebuffers(1, &framebuffer);
       glDeleteTextures(1, &texture);
